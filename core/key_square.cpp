@@ -1,0 +1,45 @@
+// Key square editing, square text and the repeated-letter test.
+#include "core/key_square.h"
+
+namespace bifid {
+
+long long CellAtOffset(long long offset) {
+  const long long a = offset - 1;
+  return a / SquareLineStride * 5 + a % SquareLineStride / 2;
+}
+
+bool ApplyKeystroke(SolverState& state, int offset, std::optional<char> character) {
+  if (!character) throw ERangeError();
+
+  char c = *character;
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (c == ' ') c = EmptyCell;
+  const bool valid = c == EmptyCell || IsCipherLetter(c);
+  if (!valid) c = EmptyCell;
+
+  const long long cell = CellAtOffset(offset);
+  if (cell >= 0 && cell < 25) state.KeySquare[cell] = c;
+  return valid;
+}
+
+std::vector<std::string> SquareLines(const char* keySquare) {
+  std::vector<std::string> lines(5, std::string(11, ' '));
+  for (int k = 0; k < 5; ++k) {
+    for (int m = 0; m < 5; ++m) lines[k][1 + 2 * m] = keySquare[5 * k + m];
+  }
+  return lines;
+}
+
+bool HasDuplicate(const char* keySquare) {
+  // One pass instead of comparing every pair: a character seen twice, EmptyCell excepted.
+  bool seen[256]{};
+  for (int i = 0; i < 25; ++i) {
+    const auto c = static_cast<unsigned char>(keySquare[i]);
+    if (keySquare[i] == EmptyCell) continue;
+    if (seen[c]) return true;
+    seen[c] = true;
+  }
+  return false;
+}
+
+}  // namespace bifid

@@ -1,0 +1,75 @@
+// The one record of solver data, and the two operations that load a ciphertext and set the period.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace bifid {
+
+// Marks an unfilled key cell, and a plaintext letter that the square cannot tell yet.
+inline constexpr char EmptyCell = '.';
+
+// Capacities of the record. Text beyond them is dropped, never written past the arrays.
+inline constexpr std::size_t PasteCapacity = 999;       // characters of pasted text
+inline constexpr std::int32_t CipherCapacity = 800;     // ciphertext letters
+inline constexpr std::int32_t WorksheetCapacity = 499;  // letters shown in the worksheet blocks
+
+// All solver data. A new record is all zero bytes: no text, no period, an empty (not yet dotted) square.
+struct SolverState {
+  char PasteBuffer[1000]{};  // the pasted text, zero-terminated
+  char CipherText[800]{};    // only "A".."Z"; CipherLen tells how many
+  char PlainText[825]{};     // deciphered letter or EmptyCell per ciphertext letter; zero where never written
+  char KeySquare[26]{};      // cells 0..24 row by row, then a zero byte
+  std::int32_t CipherLen{};  // letters in CipherText
+  std::int32_t Period{};     // 0 until one is chosen
+};
+
+// Raised when a text is not an integer; what() is "'<text>' is not a valid integer value".
+class EConvertError : public std::runtime_error {
+ public:
+  explicit EConvertError(std::string_view text);
+};
+
+// Raised when a keystroke finds no character to take; what() is "Range check error".
+class ERangeError : public std::runtime_error {
+ public:
+  ERangeError();
+};
+
+// True for the 26 upper-case letters "A".."Z"; bytes of 128 and above compare as negative and are never
+// letters.
+constexpr bool IsCipherLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Takes a pasted text in: keeps its first 999 characters in PasteBuffer (zero-terminated), and the upper-case
+// letters among them, in order, in CipherText until 800 are held. Everything else is dropped. Clears
+// PlainText, so that nothing deciphered from an earlier ciphertext shows against this one. KeySquare and
+// Period stay.
+void LoadCipherText(SolverState& state, std::string_view text);
+
+// What LoadCipherText keeps of a text, so that the user can be told when a paste was cut.
+struct IntakeSummary {
+  std::size_t TextLength = 0;      // characters offered
+  std::size_t TextKept = 0;        // characters kept in PasteBuffer
+  std::size_t LettersOffered = 0;  // ciphertext letters in the whole offered text
+  std::int32_t LettersKept = 0;    // ciphertext letters kept: CipherLen after the paste
+  std::int32_t LettersShown = 0;   // of those, the letters the worksheet blocks can show
+
+  // True when anything was dropped or the worksheet cannot show every kept letter.
+  bool WasCut() const {
+    return TextKept < TextLength || LettersKept < static_cast<std::int64_t>(LettersOffered) ||
+           LettersShown < LettersKept;
+  }
+};
+
+// Tells what LoadCipherText would keep of the given text. Changes nothing.
+IntakeSummary SummariseIntake(std::string_view text);
+
+// Stores the integer written in text in Period. Accepts an optional sign and decimal digits, nothing else
+// (no spaces); raises EConvertError for any other text, the empty text included, and for values outside
+// 32 bits, leaving Period unchanged.
+void SetPeriod(SolverState& state, std::string_view text);
+
+}  // namespace bifid

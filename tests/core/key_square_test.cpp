@@ -1,0 +1,177 @@
+// Keystrokes into the square's text, the square's lines and the repeated-letter test.
+#include "core/key_square.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "test_support.h"
+
+namespace bifid {
+namespace {
+
+using testing::AlphabetSquare;
+using testing::EmptySquare;
+using testing::SetSquare;
+
+// Where a character typed at offset t of the square's text lands; -1 for nowhere.
+struct PlacementCase {
+  std::string name;
+  int offset;
+  int cell;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PlacementCase> PlacementCases() {
+  std::vector<PlacementCase> cases;
+  for (int k = 0; k < 5; ++k) {
+    for (int m = 0; m < 5; ++m) {
+      const std::string at = std::to_string(k) + std::to_string(m);
+      cases.push_back({"Before" + at, 13 * k + 1 + 2 * m, 5 * k + m});
+      cases.push_back({"After" + at, 13 * k + 2 + 2 * m, 5 * k + m});
+    }
+  }
+  cases.push_back({"StartOfText", 0, 0});
+  for (int k = 1; k < 5; ++k) cases.push_back({"StartOfLine" + std::to_string(k), 13 * k, 5 * k + 1});
+  for (int k = 0; k < 4; ++k) cases.push_back({"EndOfLine" + std::to_string(k), 13 * k + 11, 5 * k + 5});
+  cases.push_back({"EndOfFifthLine", 63, -1});
+  cases.push_back({"EmptySixthLine", 65, -1});
+  cases.push_back({"SeveralCharactersLater", 80, -1});
+  cases.push_back({"FarBeyond", 100000, -1});
+  cases.push_back({"LargestOffset", INT_MAX, -1});
+  cases.push_back({"Negative", -1, -1});
+  cases.push_back({"SmallestOffset", INT_MIN, -1});
+  return cases;
+}
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, LetterLandsInItsCellOnly) {
+  const PlacementCase& c = GetParam();
+  SolverState state;
+  SetSquare(state, EmptySquare);
+  EXPECT_TRUE(ApplyKeystroke(state, c.offset, 'q'));
+
+  std::string expected(EmptySquare);
+  if (c.cell >= 0) expected[c.cell] = 'Q';
+  EXPECT_EQ(std::string(state.KeySquare), expected);
+  EXPECT_EQ(state.KeySquare[25], '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, PlacementTest, ::testing::ValuesIn(PlacementCases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct CharacterCase {
+  const char* name;
+  char typed;
+  char stored;
+  bool recompute;
+};
+
+void PrintTo(const CharacterCase& c, std::ostream* os) { *os << c.name; }
+
+class NormaliseTest : public ::testing::TestWithParam<CharacterCase> {};
+
+TEST_P(NormaliseTest, StoresNormalisedCharacter) {
+  const CharacterCase& c = GetParam();
+  SolverState state;
+  SetSquare(state, AlphabetSquare);  // cell 13 holds "O"
+  EXPECT_EQ(ApplyKeystroke(state, 13 * 2 + 2 + 2 * 3, c.typed), c.recompute);
+  EXPECT_EQ(state.KeySquare[13], c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, NormaliseTest,
+                         ::testing::ValuesIn(std::vector<CharacterCase>{
+                             {"LowerCase", 'q', 'Q', true},
+                             {"UpperCase", 'Q', 'Q', true},
+                             {"LowerA", 'a', 'A', true},
+                             {"LowerZ", 'z', 'Z', true},
+                             {"LetterJ", 'J', 'J', true},
+                             {"SpaceDeletes", ' ', '.', true},
+                             {"FullStop", '.', '.', true},
+                             {"Digit", '3', '.', false},
+                             {"Star", '*', '.', false},
+                             {"Bracket", '[', '.', false},
+                             {"At", '@', '.', false},
+                             {"Backquote", '`', '.', false},
+                             {"Brace", '{', '.', false},
+                             {"LineFeed", '\n', '.', false},
+                             {"CarriageReturn", '\r', '.', false},
+                             {"Nul", '\0', '.', false},
+                             {"Byte128", '\x80', '.', false},
+                             {"Byte255", '\xFF', '.', false},
+                         }),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ApplyKeystrokeTest, NoCharacterRaisesRangeErrorAndStoresNothing) {
+  SolverState state;
+  SetSquare(state, AlphabetSquare);
+  for (int offset : {0, 1, 65, -5}) {
+    EXPECT_THROW(ApplyKeystroke(state, offset, std::nullopt), ERangeError);
+    EXPECT_EQ(std::string(state.KeySquare), AlphabetSquare);
+  }
+}
+
+// Keys that insert nothing take the character already before the caret.
+TEST(ApplyKeystrokeTest, CaretMovesStoreWhatPrecedesTheCaret) {
+  SolverState state;
+  SetSquare(state, "ABCDE....................");
+  // Left arrow stops the caret before "C" (offset 5): the space at offset 4 empties cell 1.
+  EXPECT_TRUE(ApplyKeystroke(state, 4, ' '));
+  EXPECT_EQ(std::string(state.KeySquare, 5), "A.CDE");
+  // Home on the first line: the leading space at offset 0 empties cell 0.
+  EXPECT_TRUE(ApplyKeystroke(state, 0, ' '));
+  EXPECT_EQ(std::string(state.KeySquare, 5), "..CDE");
+  // Moving right over "D" (offset 7) stores it back into its own cell.
+  EXPECT_TRUE(ApplyKeystroke(state, 7, 'D'));
+  EXPECT_EQ(std::string(state.KeySquare, 5), "..CDE");
+}
+
+TEST(SquareLinesTest, DotsForNewSquare) {
+  SolverState state;
+  SetSquare(state, EmptySquare);
+  EXPECT_EQ(SquareLines(state.KeySquare), std::vector<std::string>(5, " . . . . . "));
+}
+
+TEST(SquareLinesTest, CellsRowByRow) {
+  EXPECT_EQ(
+      SquareLines("A.C.EFGHIK.M..PQRSTUVWXY."),
+      (std::vector<std::string>{" A . C . E ", " F G H I K ", " . M . . P ", " Q R S T U ", " V W X Y . "}));
+}
+
+struct DuplicateCase {
+  const char* name;
+  const char* square;
+  bool duplicate;
+};
+
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.name; }
+
+class HasDuplicateTest : public ::testing::TestWithParam<DuplicateCase> {};
+
+TEST_P(HasDuplicateTest, FindsRepeatedFilledCells) {
+  EXPECT_EQ(HasDuplicate(GetParam().square), GetParam().duplicate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Squares, HasDuplicateTest,
+                         ::testing::ValuesIn(std::vector<DuplicateCase>{
+                             {"Empty", ".........................", false},
+                             {"Alphabet", "ABCDEFGHIKLMNOPQRSTUVWXYZ", false},
+                             {"EInCells4And12", "....E.......E............", true},
+                             {"FirstAndLast", "Q.......................Q", true},
+                             {"AdjacentCells", "........XX...............", true},
+                             {"OneLetter", "......Z..................", false},
+                             {"AllDifferentSparse", "A.B.C.D.E.F.G.H.I.J.K.L.M", false},
+                         }),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(HasDuplicateTest, ReadsOnlyTwentyFiveCells) {
+  // The byte after cell 24 is the terminator; a letter there is outside the square.
+  char square[27] = "ABCDEFGHIKLMNOPQRSTUVWXYZA";
+  EXPECT_FALSE(HasDuplicate(square));
+}
+
+}  // namespace
+}  // namespace bifid
