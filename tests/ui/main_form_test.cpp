@@ -1,0 +1,491 @@
+// The window driven as a user drives it: real clicks and keys into the real controls, the real
+// clipboard, offscreen.
+#include <QAbstractItemView>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <memory>
+
+#include "ui_test_support.h"
+
+using namespace kestrune_test;
+
+namespace {
+
+const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+const QString AlphabetSquare = QStringLiteral("ABCDEFGHIKLMNOPQRSTUVWXYZ");
+const QString DottedSquare =
+    QStringLiteral(" . . . . . \n . . . . . \n . . . . . \n . . . . . \n . . . . . \n");
+
+QString Square(const TBifid_GUI& form) { return QString::fromLatin1(form.State().KeySquare, 25); }
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TBifid_GUI> form;
+  std::unique_ptr<Controls> ui;
+  std::unique_ptr<MessageWatcher> watcher;  // answers every message box, so that none can hang a test
+
+  // The message boxes shown since the last call.
+  std::vector<Message> TakeMessages() { return std::exchange(watcher->messages, {}); }
+
+  // Keys go to the window, which hands the press and the release each to the control that has the
+  // focus at that moment, as the keyboard does.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(form->windowHandle(), key, modifiers);
+  }
+  void Type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(form->windowHandle(), c.toLatin1());
+  }
+
+  // Picks a period from the drop-down list with the mouse.
+  void PickPeriod(const QString& period) {
+    ui->period->showPopup();
+    QAbstractItemView* list = ui->period->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const int row = ui->period->findText(period);
+    QVERIFY(row >= 0);
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->window()->isVisible());
+  }
+
+  void ClickPaste() { QTest::mouseClick(ui->paste, Qt::LeftButton); }
+
+  // Clicks just after the character of a cell and types a key there.
+  void TypeInCell(int cell, char key) {
+    ClickAt(ui->square, DocumentPosition(13 * (cell / 5) + 2 + 2 * (cell % 5)));
+    QTest::keyClick(form->windowHandle(), key);
+  }
+
+  void FillSquare(const QString& cells) {
+    for (int cell = 0; cell < 25; ++cell) {
+      if (cells[cell] != u'.') TypeInCell(cell, cells[cell].toLatin1());
+    }
+  }
+
+ private slots:
+  void initTestCase() {
+    QApplication::setApplicationName("Kestrune");
+    QLocale::setDefault(QLocale::c());  // numbers in messages without group separators
+  }
+
+  void init() {
+    QGuiApplication::clipboard()->clear();
+    form = std::make_unique<TBifid_GUI>();
+    ui = std::make_unique<Controls>(*form);
+    watcher = std::make_unique<MessageWatcher>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  void cleanup() {
+    const std::vector<Message> unexpected = TakeMessages();
+    watcher.reset();
+    for (const Message& message : unexpected) QFAIL(qPrintable("unexpected message: " + message.text));
+    ui.reset();
+    form.reset();
+  }
+
+  void labels_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("Label1") << "Label1" << QPoint(40, 8)
+                            << "1. Before you begin, copy ciphertext to Clipboard"
+                            << "Times New Roman" << 16;
+    QTest::newRow("Label2") << "Label2" << QPoint(40, 56) << "2.  Click Paste Button"
+                            << "Times New Roman" << 16;
+    QTest::newRow("Label3") << "Label3" << QPoint(40, 104) << "3.  Select a Period"
+                            << "Times New Roman" << 16;
+    QTest::newRow("Label4") << "Label4" << QPoint(472, 144) << "4.  Insert key  letters "
+                            << "Times New Roman" << 16;
+    QTest::newRow("Label5") << "Label5" << QPoint(624, 80) << " Red means 2 letters are the same"
+                            << "MS Sans Serif" << 11;
+    QTest::newRow("Label7") << "Label7" << QPoint(624, 40) << "Spacebar to delete a letter"
+                            << "MS Sans Serif" << 11;
+  }
+
+  void labels() {
+    QFETCH(QString, name);
+    QFETCH(QPoint, topLeft);
+    QFETCH(QString, caption);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    auto* label = form->findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), topLeft);
+    QCOMPARE(label->font().family(), family);
+    QCOMPARE(label->font().pixelSize(), pixels);
+    QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(caption), "caption clipped");
+    QVERIFY(label->height() >= label->fontMetrics().height());
+    // The named faces resolve to their metric twins, and the old sans to a narrow one.
+    QVERIFY2(QFontInfo(label->font()).family().startsWith("Liberation"),
+             qPrintable(QFontInfo(label->font()).family()));
+  }
+
+  void form_layout() {
+    QCOMPARE(form->objectName(), "Bifid_GUI");
+    QCOMPARE(form->windowTitle(), "Kestrune");
+    QCOMPARE(form->size(), QSize(819, 492));
+    QCOMPARE(form->pos(), QPoint(123, 183));
+    QCOMPARE(form->font().family(), "MS Sans Serif");
+    QCOMPARE(form->font().pixelSize(), 11);
+
+    QCOMPARE(ui->square->geometry(), QRect(464, 8, 129, 121));
+    QCOMPARE(ui->display->geometry(), QRect(8, 176, 801, 273));
+    QCOMPARE(ui->period->geometry(), QRect(200, 104, 73, 21));
+    QCOMPARE(ui->paste->geometry(), QRect(200, 48, 75, 25));
+    QCOMPARE(ui->paste->text(), "Paste");
+    for (QPlainTextEdit* box : {ui->square, ui->display}) {
+      QCOMPARE(box->font().family(), "Courier New");
+      QCOMPARE(box->font().pixelSize(), 16);
+      QVERIFY(QFontInfo(box->font()).fixedPitch());
+      QVERIFY(!box->isReadOnly());
+      QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+      QCOMPARE(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+      QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QVERIFY(box->toPlainText().isEmpty());
+    }
+    QCOMPARE(ui->square->accessibleName(), "Key square");
+    QCOMPARE(ui->display->accessibleName(), "Worksheet");
+    QCOMPARE(ui->period->accessibleName(), "Period");
+    QCOMPARE(form->findChild<QLabel*>("Label2")->buddy(), ui->paste);
+    QCOMPARE(form->findChild<QLabel*>("Label3")->buddy(), ui->period);
+    QCOMPARE(form->findChild<QLabel*>("Label4")->buddy(), ui->square);
+  }
+
+  void periodListAtStart() {
+    QStringList items;
+    for (int i = 0; i < ui->period->count(); ++i) items << ui->period->itemText(i);
+    QCOMPARE(items, QStringList({"5", "6", "7", "8", "9", "10", "11"}));
+    QCOMPARE(ui->period->currentIndex(), -1);
+    QCOMPARE(ui->period->currentText(), "Period");
+    QVERIFY(ui->period->isEditable());
+  }
+
+  void focusAndTabOrder() {
+    QCOMPARE(QApplication::focusWidget(), ui->square);
+    for (QWidget* next : std::initializer_list<QWidget*>{ui->display, ui->period, ui->paste}) {
+      Key(Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus == next || focus->parentWidget() == next);
+    }
+    // Back in the square, the Tab's release finds it still empty before the first redraw.
+    Key(Qt::Key_Tab);
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, "Range check error.");
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), ui->square);
+  }
+
+  void paste_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("cipher");
+    QTest::newRow("empty clipboard") << QString() << "";
+    QTest::newRow("worked example") << ExamplePaste << "VIGDQORDIPRHCRLOC";
+    QTest::newRow("lower case") << "vigdq"
+                                << "";
+    QTest::newRow("non-ASCII dropped") << QString::fromUtf8("É Ω Щ 😀 AB") << "AB";
+    QTest::newRow("old Mac line breaks") << "AB\rCD\r"
+                                         << "ABCD";
+  }
+
+  void paste() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, cipher);
+    if (!clipboard.isNull()) SetClipboard(clipboard);
+    ClickPaste();
+    const auto& state = form->State();
+    QCOMPARE(QString::fromLatin1(state.CipherText, state.CipherLen), cipher);
+    QString shown = clipboard;
+    shown.replace(u'\r', u'\n');
+    QCOMPARE(ui->display->toPlainText(), shown);  // the pasted text itself, not a worksheet
+    QVERIFY(ui->square->toPlainText().isEmpty());
+    QCOMPARE(Square(*form), QString(25, u'.'));
+  }
+
+  void pasteTwiceKeepsOnlyTheSecond() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    SetClipboard("second TEXT");
+    ClickPaste();
+    QCOMPARE(ui->display->toPlainText(), "second TEXT");
+    QCOMPARE(QString::fromLatin1(form->State().CipherText, form->State().CipherLen), "TEXT");
+  }
+
+  void pickingAPeriodDraws_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("worksheet");
+    QTest::newRow("new state") << QString() << "5"
+                               << "\n\n\n\n\n";
+    QTest::newRow("worked example") << ExamplePaste << "5"
+                                    << "VvIiG OoRrD RrHhC \ngDdQq dIiPp cRrLl \n\n\n\n";
+    QTest::newRow("period 11") << ExamplePaste << "11"
+                               << "VvIiGgDdQqO \noRrDdIiPpRr \n\n\n\n";
+  }
+
+  void pickingAPeriodDraws() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, period);
+    QFETCH(QString, worksheet);
+    if (!clipboard.isNull()) {
+      SetClipboard(clipboard);
+      ClickPaste();
+    }
+    PickPeriod(period);
+    QCOMPARE(form->State().Period, period.toInt());
+    QCOMPARE(ui->period->currentText(), period);
+    QCOMPARE(ui->square->toPlainText(), DottedSquare);
+    QCOMPARE(ui->square->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(ui->display->toPlainText(), worksheet);
+  }
+
+  // The user clicks just after the dot of cell (2, 3) and types "q".
+  void roadOfOneEdit() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    ClickAt(ui->square, DocumentPosition(13 * 2 + 2 + 2 * 3));
+    Type("q");
+    QCOMPARE(form->State().KeySquare[13], 'Q');
+    QCOMPARE(ui->square->toPlainText().split(u'\n')[2], " . . . Q . ");
+    QCOMPARE(SolverOffset(ui->square), 65);  // the caret rests on the empty sixth line
+    QCOMPARE(ui->display->toPlainText(),
+             "VvIiG OoRrD RrHhC \ngDdQq dIiPp cRrLl \n..... ..... ..... \n\n.................\n");
+  }
+
+  void fullSquareDeciphersTheExample() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    FillSquare(AlphabetSquare);
+    QCOMPARE(Square(*form), AlphabetSquare);
+    QCOMPARE(ui->display->toPlainText(),
+             "VvIiG OoRrD RrHhC \ngDdQq dIiPp cRrLl \nwaitf orthe signa \n\nwaitforthesignals\n");
+    QCOMPARE(ui->square->palette().color(QPalette::Text), QColor(Qt::black));
+
+    // Period 6 regroups at once; the plaintext stays as deciphered under 5 until the next keystroke.
+    PickPeriod("6");
+    QCOMPARE(ui->display->toPlainText(),
+             "VvIiGg RrDdIi \nDdQqOo PpRrHh \nwaitfo rthesi \n\nwaitforthesignals\n");
+    TypeInCell(0, 'a');
+    QCOMPARE(QString::fromLatin1(form->State().PlainText), "vdiqhiskdrgsantfn");
+  }
+
+  // Where a character typed at solver offset t lands; -1 for outside the square.
+  void keystrokePlacement_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("cell");
+    for (int k = 0; k < 5; ++k) {
+      for (int m = 0; m < 5; ++m) {
+        QTest::addRow("before cell %d%d", k, m) << 13 * k + 1 + 2 * m << 5 * k + m;
+        QTest::addRow("after cell %d%d", k, m) << 13 * k + 2 + 2 * m << 5 * k + m;
+      }
+    }
+    QTest::newRow("start of text") << 0 << 0;
+    for (int k = 1; k < 5; ++k) QTest::addRow("start of line %d", k) << 13 * k << 5 * k + 1;
+    for (int k = 0; k < 4; ++k) QTest::addRow("end of line %d", k) << 13 * k + 11 << 5 * k + 5;
+    QTest::newRow("end of fifth line") << 63 << -1;
+    QTest::newRow("empty sixth line") << 65 << -1;
+  }
+
+  void keystrokePlacement() {
+    QFETCH(int, offset);
+    QFETCH(int, cell);
+    PickPeriod("5");
+    ClickAt(ui->square, DocumentPosition(offset));
+    QCOMPARE(SolverOffset(ui->square), offset);
+    Type("q");
+    QString expected(25, u'.');
+    if (cell >= 0) expected[cell] = u'Q';
+    QCOMPARE(Square(*form), expected);
+    QCOMPARE(ui->square->toPlainText().size(), 60);  // redrawn, the typed character gone
+  }
+
+  // Keys that insert nothing store what already precedes the caret.
+  void keysWithoutCharacter_data() {
+    QTest::addColumn<int>("clickOffset");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("firstRow");
+    QTest::newRow("Left stops before C") << 6 << int(Qt::Key_Left) << "A.CDE";
+    QTest::newRow("Home on first line") << 6 << int(Qt::Key_Home) << ".BCDE";
+    QTest::newRow("Right over D") << 7 << int(Qt::Key_Right) << "ABCDE";
+    QTest::newRow("Shift alone") << 4 << int(Qt::Key_Shift) << "ABCDE";
+  }
+
+  void keysWithoutCharacter() {
+    QFETCH(int, clickOffset);
+    QFETCH(int, key);
+    QFETCH(QString, firstRow);
+    PickPeriod("5");
+    FillSquare("ABCDE....................");
+    ClickAt(ui->square, DocumentPosition(clickOffset));
+    Key(Qt::Key(key));
+    QCOMPARE(Square(*form).left(5), firstRow);
+  }
+
+  void homeOnLaterLineEmptiesFirstCellOfThatLine() {
+    PickPeriod("5");
+    FillSquare("ABCDEFGHIK...............");
+    ClickAt(ui->square, DocumentPosition(13 + 6));
+    Key(Qt::Key_Home);
+    // The character before the caret is then the line break, which empties cell 5.
+    QCOMPARE(Square(*form).left(10), "ABCDE.GHIK");
+  }
+
+  void repeatedLetterTurnsSquareRed() {
+    PickPeriod("5");
+    TypeInCell(4, 'e');
+    QCOMPARE(ui->square->palette().color(QPalette::Text), QColor(Qt::black));
+    TypeInCell(12, 'e');
+    QCOMPARE(ui->square->palette().color(QPalette::Text), QColor(Qt::red));
+    TypeInCell(12, ' ');
+    QCOMPARE(ui->square->palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(Square(*form), "....E....................");
+  }
+
+  void typingAfterRedrawChangesNoCell() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    FillSquare(AlphabetSquare);
+    const QString before = ui->display->toPlainText();
+    Type("z");  // the caret is still on the empty sixth line
+    QCOMPARE(Square(*form), AlphabetSquare);
+    QCOMPARE(ui->square->toPlainText().size(), 60);
+    QCOMPARE(ui->display->toPlainText(), before);
+  }
+
+  void invalidCharacterEmptiesCellKeepsPlaintext() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    FillSquare(AlphabetSquare);
+    TypeInCell(9, '3');  // cell 9 held "K"
+    QCOMPARE(form->State().KeySquare[9], '.');
+    QCOMPARE(ui->square->toPlainText().split(u'\n')[1], " F G H I . ");
+    QVERIFY(ui->display->toPlainText().endsWith("waitforthesignals\n"));
+  }
+
+  void keyReleaseInEmptySquareReportsRangeError() {
+    Key(Qt::Key_Left);
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    const Message& message = messages[0];
+    QCOMPARE(message.icon, QMessageBox::Critical);
+    QCOMPARE(message.title, "Kestrune");
+    QCOMPARE(message.text, "Range check error.");
+    QCOMPARE(message.buttons, 1);
+    QVERIFY(ui->square->toPlainText().isEmpty());
+    QCOMPARE(Square(*form), QString(25, u'.'));
+  }
+
+  void typingIntoPeriodListReportsConversionError() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("7");
+    const QString worksheet = ui->display->toPlainText();
+    QTest::mouseClick(ui->period->lineEdit(), Qt::LeftButton);
+    ui->period->lineEdit()->selectAll();
+    Type("11");
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(2));  // one per typed character
+    for (const Message& message : messages) {
+      QCOMPARE(message.icon, QMessageBox::Critical);
+      QCOMPARE(message.title, "Kestrune");
+      QCOMPARE(message.text, "'' is not a valid integer value.");
+    }
+    QCOMPARE(form->State().Period, 7);
+    QCOMPARE(ui->period->currentIndex(), -1);
+    QCOMPARE(ui->period->currentText(), "11");
+    QCOMPARE(ui->period->count(), 7);
+    QCOMPARE(ui->display->toPlainText(), worksheet);  // nothing redrawn
+  }
+
+  void keyBeforeAnyPeriodRedrawsTheSquareOnly() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    QTest::mouseClick(ui->square->viewport(), Qt::LeftButton);
+    Type("k");  // the square's text is empty: "k" lands at offset 0, cell 0
+    QCOMPARE(Square(*form), "K........................");
+    QCOMPARE(ui->square->toPlainText(), " K . . . . \n . . . . . \n . . . . . \n . . . . . \n . . . . . \n");
+    QCOMPARE(ui->display->toPlainText(), ExamplePaste);
+    QCOMPARE(form->State().PlainText[0], '\0');
+    PickPeriod("5");
+    QCOMPARE(form->State().Period, 5);
+  }
+
+  void cutPasteIsReported_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("long text") << QString(1200, u'x') << 0
+                               << "Only the first 999 of the 1200 pasted characters";
+    QTest::newRow("many letters") << QString(900, u'A') << 800
+                                  << "The ciphertext holds 800 of the 900 capital letters";
+    QTest::newRow("beyond the worksheet")
+        << QString(600, u'A') << 600 << "The worksheet blocks show the groups within the first 499 letters";
+  }
+
+  void cutPasteIsReported() {
+    QFETCH(QString, clipboard);
+    QFETCH(int, kept);
+    QFETCH(QString, says);
+    SetClipboard(clipboard);
+    ClickPaste();
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].icon, QMessageBox::Information);
+    QCOMPARE(messages[0].title, "Kestrune");
+    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QCOMPARE(form->State().CipherLen, kept);
+    QCOMPARE(ui->display->toPlainText(), clipboard);
+  }
+
+  void selectAllDeleteThenKeys() {
+    PickPeriod("5");
+    TypeInCell(7, 'm');
+    // Drag the mouse over the whole text and delete it: the Delete key's release finds the square empty.
+    QTextCursor end(ui->square->document());
+    end.movePosition(QTextCursor::End);
+    QTest::mousePress(ui->square->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(ui->square->viewport(), ui->square->cursorRect(end).center());
+    QTest::mouseRelease(ui->square->viewport(), Qt::LeftButton, {}, ui->square->cursorRect(end).center());
+    QCOMPARE(ui->square->textCursor().selectedText().size(), 60);
+    Key(Qt::Key_Delete);
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, "Range check error.");
+    QVERIFY(ui->square->toPlainText().isEmpty());
+    Type("b");  // the next character goes to cell 0
+    QCOMPARE(Square(*form), "B......M.................");
+    QCOMPARE(ui->square->toPlainText().size(), 60);
+  }
+
+  void autoRepeatReleasesAreIgnored() {
+    PickPeriod("5");
+    ClickAt(ui->square, DocumentPosition(2));  // just after the dot of cell 0
+    QTest::sendKeyEvent(QTest::Press, ui->square, Qt::Key_X, 'x', Qt::NoModifier);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x", true);
+    QApplication::sendEvent(ui->square, &repeatRelease);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x", true);
+    QApplication::sendEvent(ui->square, &repeatPress);
+    QCOMPARE(ui->square->toPlainText().size(), 62);  // not redrawn in between
+    QTest::sendKeyEvent(QTest::Release, ui->square, Qt::Key_X, 'x', Qt::NoModifier);
+    // One release: the character before the caret is the second "x", at the offset of cell 1.
+    QCOMPARE(Square(*form), ".X.......................");
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"

@@ -1,0 +1,225 @@
+// The main window's handlers: paste, period, keystrokes in the square, and the redraw.
+#include "ui/main_form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <cstring>
+#include <string>
+
+#include "core/decipher.h"
+#include "core/key_square.h"
+#include "core/worksheet.h"
+
+namespace {
+
+// One byte per character, as the solver reads text: US-ASCII stays, everything else becomes a byte of
+// 128 or above so that it never counts as a letter.
+char ToSingleByte(QChar c) {
+  if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) return '\r';
+  const char16_t u = c.unicode();
+  return static_cast<char>(u < 256 ? u : 0xBF);
+}
+
+// A text box's text as the solver counts it: each line break is a carriage return and a line feed.
+std::string ToSolverText(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
+  for (QChar c : text) {
+    if (c == u'\n') {
+      bytes += "\r\n";
+    } else {
+      bytes += ToSingleByte(c);
+    }
+  }
+  return bytes;
+}
+
+// Each line followed by a line break, as the text boxes show them.
+QString JoinLines(const std::vector<std::string>& lines) {
+  QString text;
+  for (const std::string& line : lines) {
+    text += QLatin1StringView(line.data(), static_cast<qsizetype>(line.size()));
+    text += u'\n';
+  }
+  return text;
+}
+
+void ReplaceText(QPlainTextEdit* box, const QString& text) {
+  box->setPlainText(text);
+  box->moveCursor(QTextCursor::End);  // the caret rests after the last line, as after appending lines
+}
+
+// The form is laid out in pixels at 96 dpi, with its fonts given in points at that resolution. Whole
+// pixel sizes keep the captions the size the layout was made for, whatever dpi the screen reports.
+void PinFontsToPixels(QWidget* form) {
+  QList<QWidget*> widgets = form->findChildren<QWidget*>();
+  widgets.prepend(form);
+  for (QWidget* widget : widgets) {
+    if (!widget->testAttribute(Qt::WA_SetFont)) continue;
+    QFont font = widget->font();
+    if (font.pointSizeF() <= 0) continue;
+    font.setPixelSize(qRound(font.pointSizeF() * 96 / 72));
+    widget->setFont(font);
+  }
+}
+
+QString MessageCaption() { return QGuiApplication::applicationDisplayName(); }
+
+}  // namespace
+
+void ShowException(QWidget* parent, const std::exception& error) {
+  QString message = QString::fromUtf8(error.what());
+  if (!message.isEmpty() && message.back() > u'.') message += u'.';
+  QMessageBox box(QMessageBox::Critical, MessageCaption(), message, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent) {
+  // "MS Sans Serif" has no metric twin here; the fallback fontconfig picks is far wider than the
+  // captions' boxes. A narrow sans keeps them close to their designed size.
+  static const bool substituted = [] {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    return true;
+  }();
+  (void)substituted;
+
+  ui.setupUi(this);
+  move(123, 183);  // the stored form gives the position too, which Designer only applies as a size
+  PinFontsToPixels(this);
+  // Labels fit their captions, keeping left and top; the stored widths were measured in other fonts.
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  ui.ComboBox1->setCompleter(nullptr);  // a typed period stays exactly as typed
+  // Designer applies "no entry selected" after the texts, which would clear the list's caption.
+  ui.ComboBox1->setEditText(tr("Period"));
+
+  connect(ui.Paste, &QPushButton::clicked, this, &TBifid_GUI::PasteClick);
+  connect(ui.ComboBox1, &QComboBox::activated, this, &TBifid_GUI::ComboBox1Change);
+  connect(ui.ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TBifid_GUI::PeriodEdited);
+  ui.Square->installEventFilter(this);
+
+  FormCreate();
+}
+
+void TBifid_GUI::FormCreate() {
+  std::memset(state_.KeySquare, bifid::EmptyCell, 25);
+  state_.KeySquare[25] = '\0';
+}
+
+void TBifid_GUI::PasteClick() {
+  ui.Display->clear();
+  ui.Display->paste();
+  const std::string text = ToSolverText(ui.Display->toPlainText());
+  const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
+  bifid::LoadCipherText(state_, text);
+  if (!summary.WasCut()) return;
+
+  const QLocale locale;
+  QStringList parts;
+  if (summary.TextKept < summary.TextLength) {
+    parts << tr("Only the first %1 of the %2 pasted characters were read.")
+                 .arg(locale.toString(qulonglong(summary.TextKept)),
+                      locale.toString(qulonglong(summary.TextLength)));
+  }
+  if (summary.LettersKept < static_cast<std::int64_t>(summary.LettersOffered)) {
+    parts << tr("The ciphertext holds %1 of the %2 capital letters pasted.")
+                 .arg(locale.toString(summary.LettersKept),
+                      locale.toString(qulonglong(summary.LettersOffered)));
+  }
+  if (summary.LettersShown < summary.LettersKept) {
+    parts << tr("The worksheet blocks show the groups within the first %1 letters; "
+                "the plaintext line shows all %2.")
+                 .arg(locale.toString(summary.LettersShown), locale.toString(summary.LettersKept));
+  }
+  QMessageBox box(QMessageBox::Information, MessageCaption(), parts.join(u' '), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TBifid_GUI::ComboBox1Change() {
+  const int index = ui.ComboBox1->currentIndex();
+  const QString text = index < 0 ? QString() : ui.ComboBox1->itemText(index);
+  try {
+    bifid::SetPeriod(state_, text.toStdString());
+  } catch (const std::exception& error) {
+    ShowException(this, error);
+    return;
+  }
+  Redraw();
+}
+
+void TBifid_GUI::PeriodEdited() {
+  // A typed period selects no entry of the list, even when it matches one.
+  if (ui.ComboBox1->currentIndex() != -1) {
+    QLineEdit* edit = ui.ComboBox1->lineEdit();
+    const QString text = edit->text();
+    const int caret = edit->cursorPosition();
+    const QSignalBlocker blocker(ui.ComboBox1);
+    ui.ComboBox1->setCurrentIndex(-1);  // clears the edit text, put back below
+    edit->setText(text);
+    edit->setCursorPosition(caret);
+  }
+  ComboBox1Change();
+}
+
+void TBifid_GUI::SquareKeyUp() {
+  // Offsets count each line break as two characters, the document as one: one more per line above.
+  const QTextDocument* document = ui.Square->document();
+  const int start = ui.Square->textCursor().selectionStart();
+  const QTextBlock block = document->findBlock(start);
+
+  int offset = 0;
+  std::optional<char> character;
+  if (document->isEmpty()) {
+    character = std::nullopt;
+  } else if (start == 0) {
+    character = ToSingleByte(document->characterAt(0));
+  } else if (start == block.position()) {
+    offset = start + block.blockNumber() - 1;
+    character = '\n';  // the caret starts a line: what precedes it is the line break's second half
+  } else {
+    offset = start + block.blockNumber() - 1;
+    character = ToSingleByte(document->characterAt(start - 1));
+  }
+
+  bool recompute = false;
+  try {
+    recompute = bifid::ApplyKeystroke(state_, offset, character);
+  } catch (const std::exception& error) {
+    ShowException(this, error);
+    return;
+  }
+  // Before a period is chosen there are no groups to decipher or lay out: the square alone is redrawn.
+  if (state_.Period < 1) {
+    RedrawSquare();
+    return;
+  }
+  if (recompute) bifid::Decipher(state_);
+  Redraw();
+}
+
+void TBifid_GUI::RedrawSquare() {
+  const QColor colour = bifid::HasDuplicate(state_.KeySquare) ? Qt::red : Qt::black;
+  QPalette palette = ui.Square->palette();
+  if (palette.color(QPalette::Text) != colour) {
+    palette.setColor(QPalette::Text, colour);
+    ui.Square->setPalette(palette);
+  }
+  ReplaceText(ui.Square, JoinLines(bifid::SquareLines(state_.KeySquare)));
+}
+
+void TBifid_GUI::Redraw() {
+  RedrawSquare();
+  ReplaceText(ui.Display, JoinLines(bifid::WorksheetLines(state_)));
+}
+
+bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
+  // One release per keystroke: a held key's repeats end in a single real release.
+  if (watched == ui.Square && event->type() == QEvent::KeyRelease &&
+      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    SquareKeyUp();
+  }
+  return QWidget::eventFilter(watched, event);
+}
