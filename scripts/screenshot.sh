@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Takes a picture of the real window under Xvfb after working the example through it.
+# Usage: scripts/screenshot.sh [OUTPUT.png] [SCALE]   (default docs/screenshot.png, scale 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=$(realpath -m "${1:-docs/screenshot.png}")
+scale=${2:-1}
+scripts/deps.sh build shot
+cmake --preset release >/dev/null
+cmake --build --preset release --target screenshot
+mkdir -p "$(dirname "$output")"
+QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1200x24" build/release/tools/screenshot "$output"
+echo "Saved $output"
