@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
 
   period->showPopup();
   QAbstractItemView* list = period->view();
-  QTest::qWaitForWindowExposed(list->window());
+  if (!QTest::qWaitForWindowExposed(list->window())) return 1;
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(0, 0)).center());
   QTest::qWait(100);

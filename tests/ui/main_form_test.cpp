@@ -21,74 +21,14 @@ QString Square(const TBifid_GUI& form) { return QString::fromLatin1(form.State()
 
 }  // namespace
 
-class MainFormTest : public QObject {
+class MainFormTest : public QObject, public FormDriver {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TBifid_GUI> form;
-  std::unique_ptr<Controls> ui;
-  std::unique_ptr<MessageWatcher> watcher;  // answers every message box, so that none can hang a test
-
-  // The message boxes shown since the last call.
-  std::vector<Message> TakeMessages() { return std::exchange(watcher->messages, {}); }
-
-  // Keys go to the window, which hands the press and the release each to the control that has the
-  // focus at that moment, as the keyboard does.
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(form->windowHandle(), key, modifiers);
-  }
-  void Type(const QString& text) {
-    for (QChar c : text) QTest::keyClick(form->windowHandle(), c.toLatin1());
-  }
-
-  // Picks a period from the drop-down list with the mouse.
-  void PickPeriod(const QString& period) {
-    ui->period->showPopup();
-    QAbstractItemView* list = ui->period->view();
-    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
-    const int row = ui->period->findText(period);
-    QVERIFY(row >= 0);
-    const QRect item = list->visualRect(list->model()->index(row, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY(!list->window()->isVisible());
-  }
-
-  void ClickPaste() { QTest::mouseClick(ui->paste, Qt::LeftButton); }
-
-  // Clicks just after the character of a cell and types a key there.
-  void TypeInCell(int cell, char key) {
-    ClickAt(ui->square, DocumentPosition(13 * (cell / 5) + 2 + 2 * (cell % 5)));
-    QTest::keyClick(form->windowHandle(), key);
-  }
-
-  void FillSquare(const QString& cells) {
-    for (int cell = 0; cell < 25; ++cell) {
-      if (cells[cell] != u'.') TypeInCell(cell, cells[cell].toLatin1());
-    }
-  }
-
  private slots:
-  void initTestCase() {
-    QApplication::setApplicationName("Kestrune");
-    QLocale::setDefault(QLocale::c());  // numbers in messages without group separators
-  }
+  void initTestCase() { SetUpApplication(); }
 
-  void init() {
-    QGuiApplication::clipboard()->clear();
-    form = std::make_unique<TBifid_GUI>();
-    ui = std::make_unique<Controls>(*form);
-    watcher = std::make_unique<MessageWatcher>();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-  }
-
-  void cleanup() {
-    const std::vector<Message> unexpected = TakeMessages();
-    watcher.reset();
-    for (const Message& message : unexpected) QFAIL(qPrintable("unexpected message: " + message.text));
-    ui.reset();
-    form.reset();
-  }
+  void init() { Open(); }
+  void cleanup() { Close(); }
 
   void labels_data() {
     QTest::addColumn<QString>("name");

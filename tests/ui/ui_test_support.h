@@ -2,6 +2,7 @@
 // and answer the message boxes it opens.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,7 +13,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <memory>
 
+#include "core/key_square.h"
+#include "core/worksheet.h"
 #include "ui/main_form.h"
 
 namespace kestrune_test {
@@ -73,5 +77,106 @@ class MessageWatcher {
 };
 
 inline void SetClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+// The same settings as the program's start-up, and numbers in messages without group separators.
+inline void SetUpApplication() {
+  QApplication::setApplicationName("Kestrune");
+  QLocale::setDefault(QLocale::c());
+}
+
+// One window per test, opened and closed around it, with the actions a user takes on it.
+class FormDriver {
+ protected:
+  std::unique_ptr<TBifid_GUI> form;
+  std::unique_ptr<Controls> ui;
+  std::unique_ptr<MessageWatcher> watcher;  // answers every message box, so that none can hang a test
+
+  void Open() {
+    QGuiApplication::clipboard()->clear();
+    form = std::make_unique<TBifid_GUI>();
+    ui = std::make_unique<Controls>(*form);
+    watcher = std::make_unique<MessageWatcher>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  // Fails the test on any message box it did not take.
+  void Close() {
+    const std::vector<Message> unexpected = TakeMessages();
+    watcher.reset();
+    ui.reset();
+    form.reset();
+    for (const Message& message : unexpected) QFAIL(qPrintable("unexpected message: " + message.text));
+  }
+
+  // The message boxes shown since the last call.
+  std::vector<Message> TakeMessages() { return std::exchange(watcher->messages, {}); }
+
+  // Keys go to the window, which hands the press and the release each to the control that has the
+  // focus at that moment, as the keyboard does.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(form->windowHandle(), key, modifiers);
+  }
+  void Type(const QString& text) {
+    for (QChar c : text) QTest::keyClick(form->windowHandle(), c.toLatin1());
+  }
+
+  // Picks a period from the drop-down list with the mouse.
+  void PickPeriod(const QString& period) {
+    ui->period->showPopup();
+    QAbstractItemView* list = ui->period->view();
+    QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const int row = ui->period->findText(period);
+    QVERIFY(row >= 0);
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->window()->isVisible());
+  }
+
+  void ClickPaste() { QTest::mouseClick(ui->paste, Qt::LeftButton); }
+
+  // Clicks just after the character of a cell and types a key there.
+  void TypeInCell(int cell, char key) {
+    ClickAt(ui->square, DocumentPosition(13 * (cell / 5) + 2 + 2 * (cell % 5)));
+    QTest::keyClick(form->windowHandle(), key);
+  }
+
+  void FillSquare(const QString& cells) {
+    for (int cell = 0; cell < 25; ++cell) {
+      if (cells[cell] != u'.') TypeInCell(cell, cells[cell].toLatin1());
+    }
+  }
+};
+
+}  // namespace kestrune_test
+
+namespace kestrune_test {
+
+// Each line followed by a line break, as the window shows the solver's lines.
+inline QString Joined(const std::vector<std::string>& lines) {
+  QString text;
+  for (const std::string& line : lines)
+    text += QString::fromLatin1(line.data(), qsizetype(line.size())) + u'\n';
+  return text;
+}
+
+// Empty when the square's text is what the solver holds and coloured as it says; otherwise what differs.
+// An empty text box is allowed: the user may have deleted the text, and it stays so until a redraw.
+inline QString SquareMismatch(const TBifid_GUI& form, const Controls& ui) {
+  const bifid::SolverState& state = form.State();
+  for (int i = 0; i < 25; ++i) {
+    const char c = state.KeySquare[i];
+    if (c != bifid::EmptyCell && !bifid::IsCipherLetter(c))
+      return QStringLiteral("cell %1 holds byte %2").arg(i).arg(int(c));
+  }
+  if (state.KeySquare[25] != '\0') return QStringLiteral("KeySquare[25] is not zero");
+  const QString text = ui.square->toPlainText();
+  if (text.isEmpty()) return {};
+  if (text != Joined(bifid::SquareLines(state.KeySquare))) return "square shows " + text;
+  const QColor expected = bifid::HasDuplicate(state.KeySquare) ? Qt::red : Qt::black;
+  if (ui.square->palette().color(QPalette::Text) != expected)
+    return QStringLiteral("square has the wrong colour");
+  return {};
+}
 
 }  // namespace kestrune_test
