@@ -37,6 +37,10 @@ std::vector<std::string> WorksheetLines(const SolverState& state) {
     if (e > groups) e = groups;
 
     std::string rowLine, columnLine, plainLine;
+    const auto width = static_cast<std::size_t>((e - s) * (period + 1));
+    rowLine.reserve(width);
+    columnLine.reserve(width);
+    plainLine.reserve(width);
     for (std::int64_t b = s; b < e; ++b) {
       for (std::int64_t i = 0; i < period; ++i) {
         rowLine += CoordinateSymbol(state, 2 * b * period + i);

@@ -1,0 +1,153 @@
+// Keystroke-to-redraw latency of the real window, offscreen, against the toolkit's floor: the same
+// texts written into the same two text boxes the way the redraw writes them, without the solver.
+// Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "core/decipher.h"
+#include "core/key_square.h"
+#include "core/worksheet.h"
+#include "ui/main_form.h"
+
+namespace {
+
+struct Figures {
+  double median = 0;
+  double p99 = 0;
+};
+
+Figures Summarise(std::vector<double> microseconds) {
+  std::sort(microseconds.begin(), microseconds.end());
+  return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
+}
+
+// What one redraw wrote: the two texts and the square's colour.
+struct Frame {
+  QString square;
+  QString worksheet;
+  QColor colour;
+};
+
+void Write(QPlainTextEdit* box, const QString& text) {
+  box->setPlainText(text);
+  box->moveCursor(QTextCursor::End);
+}
+
+QString Ciphertext(std::mt19937& random) {
+  QString text;
+  for (int i = 0; i < 800; ++i) {
+    text += QChar(char16_t(u'A' + random() % 26));
+    if (i % 5 == 4) text += u' ';
+  }
+  return text;
+}
+
+void Run(int period, int keystrokes) {
+  std::mt19937 random(period);
+  TBifid_GUI form;
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) std::abort();
+  auto* square = form.findChild<QPlainTextEdit*>("Square");
+  auto* display = form.findChild<QPlainTextEdit*>("Display");
+  auto* periods = form.findChild<QComboBox*>("ComboBox1");
+
+  QGuiApplication::clipboard()->setText(Ciphertext(random));
+  QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);  // answers the "cut" note
+  periods->setCurrentIndex(periods->findText(QString::number(period)));
+  form.ComboBox1Change();
+
+  const char* letters = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+  std::vector<double> real;
+  std::vector<Frame> frames;
+  std::vector<std::pair<int, char>> strokes;
+  for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
+    const int cell = int(random() % 25);
+    const char key = char(letters[random() % 25] + 32);
+    QTextCursor cursor(square->document());
+    cursor.setPosition(12 * (cell / 5) + 2 + 2 * (cell % 5));
+    QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyPress(form.windowHandle(), key);
+    QTest::keyRelease(form.windowHandle(), key);
+    QApplication::processEvents();  // the repaint of both boxes
+    const double elapsed = clock.nsecsElapsed() / 1000.0;
+    if (i < 0) continue;
+    real.push_back(elapsed);
+    frames.push_back(
+        {square->toPlainText(), display->toPlainText(), square->palette().color(QPalette::Text)});
+    strokes.emplace_back(13 * (cell / 5) + 2 + 2 * (cell % 5), key);  // the offset the window hands over
+  }
+
+  // The floor: the same texts, written the same way, with nothing computed.
+  std::vector<double> floor;
+  for (const Frame& frame : frames) {
+    QElapsedTimer clock;
+    clock.start();
+    QPalette palette = square->palette();
+    if (palette.color(QPalette::Text) != frame.colour) {
+      palette.setColor(QPalette::Text, frame.colour);
+      square->setPalette(palette);
+    }
+    Write(square, frame.square);
+    Write(display, frame.worksheet);
+    QApplication::processEvents();
+    floor.push_back(clock.nsecsElapsed() / 1000.0);
+  }
+
+  // The solver's share: the same keystrokes through the solver alone.
+  bifid::SolverState state = form.State();
+  std::vector<double> core;
+  for (const auto& [offset, key] : strokes) {
+    QElapsedTimer clock;
+    clock.start();
+    if (bifid::ApplyKeystroke(state, offset, key)) bifid::Decipher(state);
+    const bool duplicate = bifid::HasDuplicate(state.KeySquare);
+    const auto squareLines = bifid::SquareLines(state.KeySquare);
+    const auto worksheet = bifid::WorksheetLines(state);
+    core.push_back(clock.nsecsElapsed() / 1000.0);
+    if (duplicate && squareLines.empty() && worksheet.empty()) std::abort();  // keeps the work
+  }
+
+  const Figures r = Summarise(real), f = Summarise(floor), c = Summarise(core);
+  std::printf("period %2d, %d keystrokes at 800 letters (microseconds)\n", period, keystrokes);
+  std::printf("  keystroke to redraw   median %8.1f   p99 %8.1f\n", r.median, r.p99);
+  std::printf("  toolkit floor         median %8.1f   p99 %8.1f\n", f.median, f.p99);
+  std::printf("  ratio real/floor      median %8.2f   p99 %8.2f   (target <= 1.25)\n", r.median / f.median,
+              r.p99 / f.p99);
+  std::printf("  solver share          median %8.2f   = %.2f %% of the keystroke (target <= 5 %%)\n",
+              c.median, 100.0 * c.median / r.median);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Kestrune");
+  const int keystrokes = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
+
+  // Answers the note about a cut paste, which a ciphertext of 800 letters brings up.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer.start(5);
+
+  for (int period : {5, 11}) Run(period, keystrokes);
+  return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the release configuration and runs the three benchmarks: the solver's operations, the
+# keystroke-to-redraw latency against the toolkit's floor, and start-up to first paint with peak memory.
+# Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+keystrokes=${1:-2000}
+runs=${2:-40}
+scripts/deps.sh bench
+cmake --preset release >/dev/null
+cmake --build --preset release --target core_bench redraw_bench startup >/dev/null
+bench=build/release/bench
+export QT_QPA_PLATFORM=offscreen
+
+echo "== Solver operations (Google Benchmark; 800 letters unless named)"
+"$bench/core_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
+
+echo
+echo "== Keystroke to redraw, offscreen"
+"$bench/redraw_bench" "$keystrokes" 2>/dev/null
+
+# Median start-up of each window from hyperfine's CSV: command,mean,stddev,median,...
+startup_table() {
+  local label=$1 csv
+  csv=$(mktemp)
+  hyperfine -N --warmup 5 --runs "$runs" --export-csv "$csv" \
+    "$bench/startup real" "$bench/startup floor" "$bench/startup bare" >/dev/null 2>&1
+  awk -F, -v label="$label" 'NR > 1 { split($1, w, " "); median[w[2]] = $4 * 1000 }
+    END { printf "  %-10s real %6.1f ms   floor %6.1f ms   bare %6.1f ms   real/floor %.2f (target <= 1.10)   real/bare %.2f\n",
+          label, median["real"], median["floor"], median["bare"], median["real"] / median["floor"], median["real"] / median["bare"] }' "$csv"
+  rm -f "$csv"
+}
+
+echo
+echo "== Start-up to first paint (median of $runs runs each)"
+startup_table offscreen
+# A private X server for the same runs under a real window system.
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+sleep 1
+DISPLAY=$display QT_QPA_PLATFORM=xcb startup_table Xvfb
+
+echo
+echo "== Peak resident memory, offscreen (median of 5 runs)"
+declare -A rss
+for window in real floor bare; do
+  rss[$window]=$(for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$bench/startup" "$window" 2>&1 >/dev/null | tail -n 1; done |
+    sort -n | sed -n 3p)
+done
+awk -v r="${rss[real]}" -v f="${rss[floor]}" -v b="${rss[bare]}" 'BEGIN {
+  printf "  real %d KiB   floor %d KiB   bare %d KiB   real/floor %.2f (target <= 1.10)   real/bare %.2f\n", r, f, b, r / f, r / b }'
