@@ -9,5 +9,6 @@ scripts/deps.sh build shot
 cmake --preset release >/dev/null
 cmake --build --preset release --target screenshot
 mkdir -p "$(dirname "$output")"
-QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1200x24" build/release/tools/screenshot "$output"
+screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 1280 * s, 800 * s }')  # room for the window at its scale
+QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" build/release/tools/screenshot "$output"
 echo "Saved $output"
