@@ -40,11 +40,6 @@ struct Frame {
   QColor colour;
 };
 
-void Write(QPlainTextEdit* box, const QString& text) {
-  box->setPlainText(text);
-  box->moveCursor(QTextCursor::End);
-}
-
 QString Ciphertext(std::mt19937& random) {
   QString text;
   for (int i = 0; i < 800; ++i) {
@@ -103,8 +98,8 @@ void Run(int period, int keystrokes) {
       palette.setColor(QPalette::Text, frame.colour);
       square->setPalette(palette);
     }
-    Write(square, frame.square);
-    Write(display, frame.worksheet);
+    ReplaceText(square, frame.square);
+    ReplaceText(display, frame.worksheet);
     QApplication::processEvents();
     floor.push_back(clock.nsecsElapsed() / 1000.0);
   }

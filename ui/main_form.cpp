@@ -48,10 +48,6 @@ QString JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-void ReplaceText(QPlainTextEdit* box, const QString& text) {
-  box->setPlainText(text);
-  box->moveCursor(QTextCursor::End);  // the caret rests after the last line, as after appending lines
-}
 
 // The form is laid out in pixels at 96 dpi, with its fonts given in points at that resolution. Whole
 // pixel sizes keep the captions the size the layout was made for, whatever dpi the screen reports.
@@ -76,6 +72,15 @@ void ShowException(QWidget* parent, const std::exception& error) {
   if (!message.isEmpty() && message.back() > u'.') message += u'.';
   QMessageBox box(QMessageBox::Critical, MessageCaption(), message, QMessageBox::Ok, parent);
   box.exec();
+}
+
+void ReplaceText(QPlainTextEdit* box, const QString& text) {
+  // Setting a text lays it all out again; an unchanged text (a key that changed no cell, a period picked
+  // twice) is left as it stands. The document keeps its line breaks as paragraph separators.
+  QString raw = text;
+  raw.replace(u'\n', QChar::ParagraphSeparator);
+  if (box->document()->toRawText() != raw) box->setPlainText(text);
+  box->moveCursor(QTextCursor::End);  // the caret rests after the last line, as after appending lines
 }
 
 TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent) {

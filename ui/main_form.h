@@ -7,6 +7,7 @@
 #include "ui_main_form.h"  // generated from main_form.ui
 
 class QKeyEvent;
+class QPlainTextEdit;
 
 class TBifid_GUI : public QWidget {
   Q_OBJECT
@@ -45,3 +46,7 @@ class TBifid_GUI : public QWidget {
 // Shows an error's message the way the program reports every failure: a stop icon, one OK button, the
 // application's name as caption, and a full stop added when the message ends in a character after ".".
 void ShowException(QWidget* parent, const std::exception& error);
+
+// Shows text in a text box the way every redraw does: the text replaced whole (skipped when it is already
+// there) and the caret put after it.
+void ReplaceText(QPlainTextEdit* box, const QString& text);

@@ -306,6 +306,24 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(ui->display->toPlainText(), before);
   }
 
+  // A redraw that changes nothing leaves the text boxes' documents alone (no relayout), caret at the end.
+  void unchangedTextIsNotRewritten() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    TypeInCell(0, 'a');
+    const int squareRevision = ui->square->document()->revision();
+    const int displayRevision = ui->display->document()->revision();
+    ClickAt(ui->square, DocumentPosition(3));
+    Key(Qt::Key_Right);  // moves over the dot of cell 1 and stores it back: nothing changes
+    QCOMPARE(ui->square->document()->revision(), squareRevision);
+    QCOMPARE(ui->display->document()->revision(), displayRevision);
+    QCOMPARE(SolverOffset(ui->square), 65);
+    FillSquare(AlphabetSquare);  // real changes are written
+    QVERIFY(ui->square->document()->revision() != squareRevision);
+    QVERIFY(ui->display->document()->revision() != displayRevision);
+  }
+
   void invalidCharacterEmptiesCellKeepsPlaintext() {
     SetClipboard(ExamplePaste);
     ClickPaste();
