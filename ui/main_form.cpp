@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/decipher.h"
@@ -48,7 +49,6 @@ QString JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-
 // The form is laid out in pixels at 96 dpi, with its fonts given in points at that resolution. Whole
 // pixel sizes keep the captions the size the layout was made for, whatever dpi the screen reports.
 void PinFontsToPixels(QWidget* form) {
@@ -64,6 +64,49 @@ void PinFontsToPixels(QWidget* form) {
 }
 
 QString MessageCaption() { return QGuiApplication::applicationDisplayName(); }
+
+// What the solver is handed for a key release in the square: the offset of the character just before
+// the selection's start, and that character (none when the text box is empty). Offsets count each line
+// break as two characters, carriage return and line feed; the document counts one.
+struct Keystroke {
+  int offset = 0;
+  std::optional<char> character;
+};
+
+Keystroke CharacterBeforeSelection(const QPlainTextEdit* box) {
+  const QTextDocument* document = box->document();
+  if (document->isEmpty()) return {};
+  const int start = box->textCursor().selectionStart();
+  if (start == 0) return {0, ToSingleByte(document->characterAt(0))};
+  const QTextBlock block = document->findBlock(start);
+  const int offset = start + block.blockNumber() - 1;  // one extra character per line above
+  // At the start of a line what precedes the caret is the line feed of the line break before it.
+  if (start == block.position()) return {offset, '\n'};
+  return {offset, ToSingleByte(document->characterAt(start - 1))};
+}
+
+// Tells plainly what a paste had to leave out.
+QString CutNote(const bifid::IntakeSummary& summary) {
+  const QLocale locale;
+  QStringList parts;
+  if (summary.TextKept < summary.TextLength) {
+    parts << TBifid_GUI::tr("Only the first %1 of the %2 pasted characters were read.")
+                 .arg(locale.toString(qulonglong(summary.TextKept)),
+                      locale.toString(qulonglong(summary.TextLength)));
+  }
+  if (summary.LettersKept < static_cast<std::int64_t>(summary.LettersOffered)) {
+    parts << TBifid_GUI::tr("The ciphertext holds %1 of the %2 capital letters pasted.")
+                 .arg(locale.toString(summary.LettersKept),
+                      locale.toString(qulonglong(summary.LettersOffered)));
+  }
+  if (summary.LettersShown < summary.LettersKept) {
+    parts << TBifid_GUI::tr(
+                 "The worksheet blocks show the groups within the first %1 letters; "
+                 "the plaintext line shows all %2.")
+                 .arg(locale.toString(summary.LettersShown), locale.toString(summary.LettersKept));
+  }
+  return parts.join(u' ');
+}
 
 }  // namespace
 
@@ -85,7 +128,8 @@ void ReplaceText(QPlainTextEdit* box, const QString& text) {
 
 TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent) {
   // "MS Sans Serif" has no metric twin here; the fallback fontconfig picks is far wider than the
-  // captions' boxes. A narrow sans keeps them close to their designed size.
+  // captions' boxes. A narrow sans keeps them close to their designed size. Qt turns to a substitute
+  // only where the named family is missing.
   static const bool substituted = [] {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     return true;
@@ -114,45 +158,34 @@ void TBifid_GUI::FormCreate() {
   state_.KeySquare[25] = '\0';
 }
 
-void TBifid_GUI::PasteClick() {
-  ui.Display->clear();
-  ui.Display->paste();
-  const std::string text = ToSolverText(ui.Display->toPlainText());
-  const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
-  bifid::LoadCipherText(state_, text);
-  if (!summary.WasCut()) return;
+// Each handler shows any error and ends there: nothing after the failing step runs, and no exception
+// reaches the event loop.
 
-  const QLocale locale;
-  QStringList parts;
-  if (summary.TextKept < summary.TextLength) {
-    parts << tr("Only the first %1 of the %2 pasted characters were read.")
-                 .arg(locale.toString(qulonglong(summary.TextKept)),
-                      locale.toString(qulonglong(summary.TextLength)));
+void TBifid_GUI::PasteClick() {
+  try {
+    ui.Display->clear();
+    ui.Display->paste();
+    const std::string text = ToSolverText(ui.Display->toPlainText());
+    const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
+    bifid::LoadCipherText(state_, text);
+    if (summary.WasCut()) {
+      QMessageBox box(QMessageBox::Information, MessageCaption(), CutNote(summary), QMessageBox::Ok, this);
+      box.exec();
+    }
+  } catch (const std::exception& error) {
+    ShowException(this, error);
   }
-  if (summary.LettersKept < static_cast<std::int64_t>(summary.LettersOffered)) {
-    parts << tr("The ciphertext holds %1 of the %2 capital letters pasted.")
-                 .arg(locale.toString(summary.LettersKept),
-                      locale.toString(qulonglong(summary.LettersOffered)));
-  }
-  if (summary.LettersShown < summary.LettersKept) {
-    parts << tr("The worksheet blocks show the groups within the first %1 letters; "
-                "the plaintext line shows all %2.")
-                 .arg(locale.toString(summary.LettersShown), locale.toString(summary.LettersKept));
-  }
-  QMessageBox box(QMessageBox::Information, MessageCaption(), parts.join(u' '), QMessageBox::Ok, this);
-  box.exec();
 }
 
 void TBifid_GUI::ComboBox1Change() {
-  const int index = ui.ComboBox1->currentIndex();
-  const QString text = index < 0 ? QString() : ui.ComboBox1->itemText(index);
   try {
+    const int index = ui.ComboBox1->currentIndex();
+    const QString text = index < 0 ? QString() : ui.ComboBox1->itemText(index);
     bifid::SetPeriod(state_, text.toStdString());
+    Redraw();
   } catch (const std::exception& error) {
     ShowException(this, error);
-    return;
   }
-  Redraw();
 }
 
 void TBifid_GUI::PeriodEdited() {
@@ -170,39 +203,19 @@ void TBifid_GUI::PeriodEdited() {
 }
 
 void TBifid_GUI::SquareKeyUp() {
-  // Offsets count each line break as two characters, the document as one: one more per line above.
-  const QTextDocument* document = ui.Square->document();
-  const int start = ui.Square->textCursor().selectionStart();
-  const QTextBlock block = document->findBlock(start);
-
-  int offset = 0;
-  std::optional<char> character;
-  if (document->isEmpty()) {
-    character = std::nullopt;
-  } else if (start == 0) {
-    character = ToSingleByte(document->characterAt(0));
-  } else if (start == block.position()) {
-    offset = start + block.blockNumber() - 1;
-    character = '\n';  // the caret starts a line: what precedes it is the line break's second half
-  } else {
-    offset = start + block.blockNumber() - 1;
-    character = ToSingleByte(document->characterAt(start - 1));
-  }
-
-  bool recompute = false;
   try {
-    recompute = bifid::ApplyKeystroke(state_, offset, character);
+    const Keystroke keystroke = CharacterBeforeSelection(ui.Square);
+    const bool recompute = bifid::ApplyKeystroke(state_, keystroke.offset, keystroke.character);
+    // Before a period is chosen there are no groups to decipher or lay out: the square alone is redrawn.
+    if (state_.Period < 1) {
+      RedrawSquare();
+      return;
+    }
+    if (recompute) bifid::Decipher(state_);
+    Redraw();
   } catch (const std::exception& error) {
     ShowException(this, error);
-    return;
   }
-  // Before a period is chosen there are no groups to decipher or lay out: the square alone is redrawn.
-  if (state_.Period < 1) {
-    RedrawSquare();
-    return;
-  }
-  if (recompute) bifid::Decipher(state_);
-  Redraw();
 }
 
 void TBifid_GUI::RedrawSquare() {
