@@ -88,9 +88,14 @@ void Run(int period, int keystrokes) {
     strokes.emplace_back(13 * (cell / 5) + 2 + 2 * (cell % 5), key);  // the offset the window hands over
   }
 
-  // The floor: the same texts, written the same way, with nothing computed.
+  // The floor: the same texts, written the same way, with nothing computed. Each starts, as a keystroke
+  // does, from a square holding one typed character more than its last redraw wrote (put in untimed).
   std::vector<double> floor;
-  for (const Frame& frame : frames) {
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Frame& frame = frames[i];
+    QTextCursor typed(square->document());
+    typed.setPosition(12 * (strokes[i].first / 13) + strokes[i].first % 13);
+    typed.insertText(QString(QChar(strokes[i].second)));
     QElapsedTimer clock;
     clock.start();
     QPalette palette = square->palette();
