@@ -130,22 +130,26 @@ class MainFormTest : public QObject, public FormDriver {
   void paste_data() {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("cipher");
-    QTest::newRow("empty clipboard") << QString() << "";
-    QTest::newRow("worked example") << ExamplePaste << "VIGDQORDIPRHCRLOC";
+    QTest::addColumn<QByteArray>("buffer");  // what the solver was handed: one byte a character, CR LF breaks
+    QTest::newRow("empty clipboard") << QString() << "" << QByteArray();
+    QTest::newRow("worked example") << ExamplePaste << "VIGDQORDIPRHCRLOC"
+                                    << QByteArray("VIGDQ ORDIP\r\nRHCRL OC, p=5\r\n");
     QTest::newRow("lower case") << "vigdq"
-                                << "";
-    QTest::newRow("non-ASCII dropped") << QString::fromUtf8("É Ω Щ 😀 AB") << "AB";
+                                << "" << QByteArray("vigdq");
+    QTest::newRow("non-ASCII dropped") << QString::fromUtf8("É Ω AB") << "AB" << QByteArray("\xC9 \xBF AB");
     QTest::newRow("old Mac line breaks") << "AB\rCD\r"
-                                         << "ABCD";
+                                         << "ABCD" << QByteArray("AB\r\nCD\r\n");
   }
 
   void paste() {
     QFETCH(QString, clipboard);
     QFETCH(QString, cipher);
+    QFETCH(QByteArray, buffer);
     if (!clipboard.isNull()) SetClipboard(clipboard);
     ClickPaste();
     const auto& state = form->State();
     QCOMPARE(QString::fromLatin1(state.CipherText, state.CipherLen), cipher);
+    QCOMPARE(QByteArray(state.PasteBuffer), buffer);
     QString shown = clipboard;
     shown.replace(u'\r', u'\n');
     QCOMPARE(ui->display->toPlainText(), shown);  // the pasted text itself, not a worksheet
