@@ -33,13 +33,6 @@ Figures Summarise(std::vector<double> microseconds) {
   return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
 }
 
-// What one redraw wrote: the two texts and the square's colour.
-struct Frame {
-  QString square;
-  QString worksheet;
-  QColor colour;
-};
-
 QString Ciphertext(std::mt19937& random) {
   QString text;
   for (int i = 0; i < 800; ++i) {
@@ -63,15 +56,27 @@ void Run(int period, int keystrokes) {
   periods->setCurrentIndex(periods->findText(QString::number(period)));
   form.ComboBox1Change();
 
+  // The floor is measured on a second window of the same kind, right after each keystroke, so that both
+  // figures see the same moment of a shared machine.
+  TBifid_GUI floorForm;
+  floorForm.move(form.pos() + QPoint(0, 20));
+  floorForm.show();
+  if (!QTest::qWaitForWindowExposed(&floorForm)) std::abort();
+  auto* floorSquare = floorForm.findChild<QPlainTextEdit*>("Square");
+  auto* floorDisplay = floorForm.findChild<QPlainTextEdit*>("Display");
+  ReplaceText(floorSquare, square->toPlainText());
+  ReplaceText(floorDisplay, display->toPlainText());
+  QApplication::processEvents();
+
   const char* letters = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
-  std::vector<double> real;
-  std::vector<Frame> frames;
+  std::vector<double> real, floor, pairRatio;
   std::vector<std::pair<int, char>> strokes;
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
     const char key = char(letters[random() % 25] + 32);
+    const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
     QTextCursor cursor(square->document());
-    cursor.setPosition(12 * (cell / 5) + 2 + 2 * (cell % 5));
+    cursor.setPosition(position);
     QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
     QApplication::processEvents();
 
@@ -80,33 +85,31 @@ void Run(int period, int keystrokes) {
     QTest::keyPress(form.windowHandle(), key);
     QTest::keyRelease(form.windowHandle(), key);
     QApplication::processEvents();  // the repaint of both boxes
-    const double elapsed = clock.nsecsElapsed() / 1000.0;
-    if (i < 0) continue;
-    real.push_back(elapsed);
-    frames.push_back(
-        {square->toPlainText(), display->toPlainText(), square->palette().color(QPalette::Text)});
-    strokes.emplace_back(13 * (cell / 5) + 2 + 2 * (cell % 5), key);  // the offset the window hands over
-  }
+    const double keystroke = clock.nsecsElapsed() / 1000.0;
 
-  // The floor: the same texts, written the same way, with nothing computed. Each starts, as a keystroke
-  // does, from a square holding one typed character more than its last redraw wrote (put in untimed).
-  std::vector<double> floor;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const Frame& frame = frames[i];
-    QTextCursor typed(square->document());
-    typed.setPosition(12 * (strokes[i].first / 13) + strokes[i].first % 13);
-    typed.insertText(QString(QChar(strokes[i].second)));
-    QElapsedTimer clock;
-    clock.start();
-    QPalette palette = square->palette();
-    if (palette.color(QPalette::Text) != frame.colour) {
-      palette.setColor(QPalette::Text, frame.colour);
-      square->setPalette(palette);
+    // The floor: the same texts written the same way with nothing computed, starting, as the keystroke
+    // did, from a square that holds the typed character (put in untimed).
+    QTextCursor typed(floorSquare->document());
+    typed.setPosition(position);
+    typed.insertText(QString(QChar(key)));
+    const QString squareText = square->toPlainText(), worksheetText = display->toPlainText();
+    const QColor colour = square->palette().color(QPalette::Text);
+    clock.restart();
+    QPalette palette = floorSquare->palette();
+    if (palette.color(QPalette::Text) != colour) {
+      palette.setColor(QPalette::Text, colour);
+      floorSquare->setPalette(palette);
     }
-    ReplaceText(square, frame.square);
-    ReplaceText(display, frame.worksheet);
+    ReplaceText(floorSquare, squareText);
+    ReplaceText(floorDisplay, worksheetText);
     QApplication::processEvents();
-    floor.push_back(clock.nsecsElapsed() / 1000.0);
+    const double written = clock.nsecsElapsed() / 1000.0;
+
+    if (i < 0) continue;
+    real.push_back(keystroke);
+    floor.push_back(written);
+    pairRatio.push_back(keystroke / written);
+    strokes.emplace_back(13 * (cell / 5) + 2 + 2 * (cell % 5), key);  // the offset the window hands over
   }
 
   // The solver's share: the same keystrokes through the solver alone.
@@ -123,12 +126,13 @@ void Run(int period, int keystrokes) {
     if (duplicate && squareLines.empty() && worksheet.empty()) std::abort();  // keeps the work
   }
 
-  const Figures r = Summarise(real), f = Summarise(floor), c = Summarise(core);
+  const Figures r = Summarise(real), f = Summarise(floor), c = Summarise(core), p = Summarise(pairRatio);
   std::printf("period %2d, %d keystrokes at 800 letters (microseconds)\n", period, keystrokes);
   std::printf("  keystroke to redraw   median %8.1f   p99 %8.1f\n", r.median, r.p99);
   std::printf("  toolkit floor         median %8.1f   p99 %8.1f\n", f.median, f.p99);
   std::printf("  ratio real/floor      median %8.2f   p99 %8.2f   (target <= 1.25)\n", r.median / f.median,
               r.p99 / f.p99);
+  std::printf("  keystroke by keystroke real/floor, median %.2f\n", p.median);
   std::printf("  solver share          median %8.2f   = %.2f %% of the keystroke (target <= 5 %%)\n",
               c.median, 100.0 * c.median / r.median);
 }

@@ -19,15 +19,22 @@ echo
 echo "== Keystroke to redraw, offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
 
-# Median start-up of each window from hyperfine's CSV: command,mean,stddev,median,...
+# Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median
+# of real/floor over paired runs, one right after the other, which cancels most of a shared machine's drift.
 startup_table() {
   local label=$1 csv
   csv=$(mktemp)
   hyperfine -N --warmup 5 --runs "$runs" --export-csv "$csv" \
     "$bench/startup real" "$bench/startup floor" "$bench/startup bare" >/dev/null 2>&1
-  awk -F, -v label="$label" 'NR > 1 { split($1, w, " "); median[w[2]] = $4 * 1000 }
-    END { printf "  %-10s real %6.1f ms   floor %6.1f ms   bare %6.1f ms   real/floor %.2f (target <= 1.10)   real/bare %.2f\n",
-          label, median["real"], median["floor"], median["bare"], median["real"] / median["floor"], median["real"] / median["bare"] }' "$csv"
+  local paired
+  paired=$(for _ in $(seq "$runs"); do
+    local t0=$EPOCHREALTIME; "$bench/startup" real >/dev/null 2>&1; local t1=$EPOCHREALTIME
+    "$bench/startup" floor >/dev/null 2>&1; local t2=$EPOCHREALTIME
+    awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "%.4f\n", (b - a) / (c - b) }'
+  done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  awk -F, -v label="$label" -v paired="$paired" 'NR > 1 { split($1, w, " "); median[w[2]] = $4 * 1000 }
+    END { printf "  %-10s real %6.1f ms   floor %6.1f ms   bare %6.1f ms   paired real/floor %.2f (target <= 1.10)   real/bare %.2f\n",
+          label, median["real"], median["floor"], median["bare"], paired, median["real"] / median["bare"] }' "$csv"
   rm -f "$csv"
 }
 
