@@ -8,7 +8,7 @@ declare -A groups=(
   [test]="cmake ninja-build g++ qt6-base-dev fonts-liberation libgtest-dev"
   [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
   [bench]="cmake ninja-build g++ qt6-base-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth"
-  [shot]="xvfb xauth imagemagick"
+  [shot]="xvfb xauth"
   [package]="cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream"
 )
 
