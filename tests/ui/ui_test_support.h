@@ -148,9 +148,6 @@ class FormDriver {
   }
 };
 
-}  // namespace kestrune_test
-
-namespace kestrune_test {
 
 // Each line followed by a line break, as the window shows the solver's lines.
 inline QString Joined(const std::vector<std::string>& lines) {
