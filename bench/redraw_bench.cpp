@@ -1,7 +1,6 @@
 // Keystroke-to-redraw latency of the real window, offscreen, against the toolkit's floor: the same
 // texts written into the same two text boxes the way the redraw writes them, without the solver.
 // Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -52,7 +51,7 @@ void Run(int period, int keystrokes) {
   auto* periods = form.findChild<QComboBox*>("ComboBox1");
 
   QGuiApplication::clipboard()->setText(Ciphertext(random));
-  QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);  // answers the "cut" note
+  QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);  // main() answers the "cut" note
   periods->setCurrentIndex(periods->findText(QString::number(period)));
   form.ComboBox1Change();
 

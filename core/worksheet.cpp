@@ -27,7 +27,7 @@ std::vector<std::string> WorksheetLines(const SolverState& state) {
   const std::int64_t period = state.Period;
   const std::int64_t shown = std::clamp<std::int32_t>(state.CipherLen, 0, WorksheetCapacity);
   const std::int64_t perBlock = LineWidth / (period + 1);
-  const std::int64_t groups = perBlock == 0 ? 0 : shown / period;
+  const std::int64_t groups = shown / period;
 
   for (std::int64_t s = 0;;) {
     std::int64_t e = s + perBlock;

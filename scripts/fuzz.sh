@@ -12,8 +12,8 @@ cmake --build --preset fuzz --target session_fuzzer
 corpus=build/fuzz/corpus
 mkdir -p "$corpus"
 cd build/fuzz
-# -timeout catches a call that never returns; -rss_limit_mb a runaway allocation.
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs")  # forked workers; with one job the run stays in this process
+# -timeout catches a call that never returns; -rss_limit_mb a runaway allocation.
 ./fuzz/session_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
   "${parallel[@]}" -print_final_stats=1 corpus ../../fuzz/corpus

@@ -6,7 +6,6 @@
 #include "core/solver_state.h"
 #include "ui_main_form.h"  // generated from main_form.ui
 
-class QKeyEvent;
 class QPlainTextEdit;
 
 class TBifid_GUI : public QWidget {
