@@ -26,7 +26,7 @@ std::string RandomLetters(std::size_t count, unsigned seed) {
 // A state with the given number of letters, period and the first `filled` cells of the alphabet square.
 SolverState MakeState(std::size_t letters, int period, int filled) {
   SolverState state;
-  std::memset(state.KeySquare, EmptyCell, 25);
+  ClearKeySquare(state);
   std::memcpy(state.KeySquare, Alphabet, filled);
   LoadCipherText(state, RandomLetters(letters, 7));
   state.Period = period;

@@ -63,8 +63,8 @@ void Run(int period, int keystrokes) {
   if (!QTest::qWaitForWindowExposed(&floorForm)) std::abort();
   auto* floorSquare = floorForm.findChild<QPlainTextEdit*>("Square");
   auto* floorDisplay = floorForm.findChild<QPlainTextEdit*>("Display");
-  ReplaceText(floorSquare, square->toPlainText());
-  ReplaceText(floorDisplay, display->toPlainText());
+  kestrune::ReplaceText(floorSquare, square->toPlainText());
+  kestrune::ReplaceText(floorDisplay, display->toPlainText());
   QApplication::processEvents();
 
   const char* letters = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
@@ -72,7 +72,7 @@ void Run(int period, int keystrokes) {
   std::vector<std::pair<int, char>> strokes;
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
-    const char key = char(letters[random() % 25] + 32);
+    const char key = bifid::ToPlainLetter(letters[random() % 25]);
     const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
     QTextCursor cursor(square->document());
     cursor.setPosition(position);
@@ -99,8 +99,8 @@ void Run(int period, int keystrokes) {
       palette.setColor(QPalette::Text, colour);
       floorSquare->setPalette(palette);
     }
-    ReplaceText(floorSquare, squareText);
-    ReplaceText(floorDisplay, worksheetText);
+    kestrune::ReplaceText(floorSquare, squareText);
+    kestrune::ReplaceText(floorDisplay, worksheetText);
     QApplication::processEvents();
     const double written = clock.nsecsElapsed() / 1000.0;
 
@@ -108,7 +108,7 @@ void Run(int period, int keystrokes) {
     real.push_back(keystroke);
     floor.push_back(written);
     pairRatio.push_back(keystroke / written);
-    strokes.emplace_back(13 * (cell / 5) + 2 + 2 * (cell % 5), key);  // the offset the window hands over
+    strokes.emplace_back(bifid::OffsetAfterCell(cell), key);  // the offset the window hands over
   }
 
   // The solver's share: the same keystrokes through the solver alone.

@@ -31,7 +31,7 @@ void Decipher(SolverState& state) {
       char letter = EmptyCell;
       if (row >= 0 && column >= 0) {
         const char v = state.KeySquare[row * 5 + column];
-        letter = v == EmptyCell ? v : static_cast<char>(v + 32);
+        letter = v == EmptyCell ? v : ToPlainLetter(v);
       }
       state.PlainText[g + j] = letter;
     }

@@ -1,7 +1,14 @@
 // Key square editing, square text and the repeated-letter test.
 #include "core/key_square.h"
 
+#include <cstring>
+
 namespace bifid {
+
+void ClearKeySquare(SolverState& state) {
+  std::memset(state.KeySquare, EmptyCell, CellCount);
+  state.KeySquare[CellCount] = '\0';
+}
 
 long long CellAtOffset(long long offset) {
   const long long a = offset - 1;
@@ -12,13 +19,13 @@ bool ApplyKeystroke(SolverState& state, int offset, std::optional<char> characte
   if (!character) throw ERangeError();
 
   char c = *character;
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (c >= 'a' && c <= 'z') c = ToKeyLetter(c);
   if (c == ' ') c = EmptyCell;
   const bool valid = c == EmptyCell || IsCipherLetter(c);
   if (!valid) c = EmptyCell;
 
   const long long cell = CellAtOffset(offset);
-  if (cell >= 0 && cell < 25) state.KeySquare[cell] = c;
+  if (cell >= 0 && cell < CellCount) state.KeySquare[cell] = c;
   return valid;
 }
 

@@ -12,11 +12,18 @@ namespace bifid {
 // Characters per line of the square's text: 11 visible and a two-character line break.
 inline constexpr int SquareLineStride = 13;
 
+// Empties cells 0..24 and puts the zero byte after them: the square of a new puzzle.
+void ClearKeySquare(SolverState& state);
+
 // Key cell named by a character offset in the square's text: the character at offset stands in cell
 // row * 5 + column with row = (offset - 1) / 13 and column = ((offset - 1) % 13) / 2, truncating toward
 // zero. Offset 0 gives cell 0. Results outside 0..24 name no cell (25 and 26 lie right of and below the
 // square; anything else comes only from offsets no text box produces).
 long long CellAtOffset(long long offset);
+
+// Offset just after the character of a cell 0..24 in the square's text: where a letter typed for that
+// cell lands. CellAtOffset(OffsetAfterCell(cell)) == cell.
+constexpr int OffsetAfterCell(int cell) { return SquareLineStride * (cell / 5) + 2 + 2 * (cell % 5); }
 
 // Stores the character found just before the caret into the cell its offset names. A lower-case letter
 // is stored upper-case; a space, a full stop and every other non-letter are stored as EmptyCell. Nothing

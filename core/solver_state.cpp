@@ -7,8 +7,19 @@
 
 namespace bifid {
 
-EConvertError::EConvertError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
+namespace {
+
+// Built by appending: gcc 12 warns wrongly (-Wrestrict) about "'" + std::string in an optimised build.
+std::string ConvertMessage(std::string_view text) {
+  std::string message(1, '\'');
+  message.append(text);
+  message.append("' is not a valid integer value");
+  return message;
+}
+
+}  // namespace
+
+EConvertError::EConvertError(std::string_view text) : std::runtime_error(ConvertMessage(text)) {}
 
 ERangeError::ERangeError() : std::runtime_error("Range check error") {}
 

@@ -12,19 +12,25 @@ namespace bifid {
 // Marks an unfilled key cell, and a plaintext letter that the square cannot tell yet.
 inline constexpr char EmptyCell = '.';
 
+// Cells of the key square, row by row: cell = row * 5 + column.
+inline constexpr int CellCount = 25;
+
 // Capacities of the record. Text beyond them is dropped, never written past the arrays.
 inline constexpr std::size_t PasteCapacity = 999;       // characters of pasted text
 inline constexpr std::int32_t CipherCapacity = 800;     // ciphertext letters
 inline constexpr std::int32_t WorksheetCapacity = 499;  // letters shown in the worksheet blocks
+// PlainText holds one letter per ciphertext letter; the room beyond CipherCapacity is slack that no
+// operation writes, kept so that the record's size stays what it always was.
+inline constexpr std::size_t PlainTextSize = CipherCapacity + 25;
 
 // All solver data. A new record is all zero bytes: no text, no period, an empty (not yet dotted) square.
 struct SolverState {
-  char PasteBuffer[1000]{};  // the pasted text, zero-terminated
-  char CipherText[800]{};    // only "A".."Z"; CipherLen tells how many
-  char PlainText[825]{};     // deciphered letter or EmptyCell per ciphertext letter; zero where never written
-  char KeySquare[26]{};      // cells 0..24 row by row, then a zero byte
-  std::int32_t CipherLen{};  // letters in CipherText
-  std::int32_t Period{};     // 0 until one is chosen
+  char PasteBuffer[PasteCapacity + 1]{};  // the pasted text, zero-terminated
+  char CipherText[CipherCapacity]{};      // only "A".."Z"; CipherLen tells how many
+  char PlainText[PlainTextSize]{};        // deciphered letter or EmptyCell per letter; zero where unwritten
+  char KeySquare[CellCount + 1]{};        // cells 0..24 row by row, then a zero byte
+  std::int32_t CipherLen{};               // letters in CipherText
+  std::int32_t Period{};                  // 0 until one is chosen
 };
 
 // Raised when a text is not an integer; what() is "'<text>' is not a valid integer value".
@@ -42,6 +48,11 @@ class ERangeError : public std::runtime_error {
 // True for the 26 upper-case letters "A".."Z"; bytes of 128 and above compare as negative and are never
 // letters.
 constexpr bool IsCipherLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// Key and ciphertext letters are upper case, plaintext letters their lower-case forms.
+inline constexpr char CaseShift = 'a' - 'A';
+constexpr char ToPlainLetter(char keyLetter) { return static_cast<char>(keyLetter + CaseShift); }
+constexpr char ToKeyLetter(char plainLetter) { return static_cast<char>(plainLetter - CaseShift); }
 
 // Takes a pasted text in: keeps its first 999 characters in PasteBuffer (zero-terminated), and the upper-case
 // letters among them, in order, in CipherText until 800 are held. Everything else is dropped. Clears

@@ -15,7 +15,7 @@ constexpr std::int64_t LineWidth = 76;
 // column symbol (lower case).
 char CoordinateSymbol(const SolverState& state, std::int64_t k) {
   const char letter = state.CipherText[k / 2];
-  return k % 2 == 0 ? letter : static_cast<char>(letter + 32);
+  return k % 2 == 0 ? letter : ToPlainLetter(letter);
 }
 
 }  // namespace

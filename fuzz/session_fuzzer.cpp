@@ -52,7 +52,7 @@ bool NaiveHasDuplicate(const char* square) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   SolverState state;
-  std::memset(state.KeySquare, EmptyCell, 25);  // as the window starts
+  ClearKeySquare(state);  // as the window starts
 
   while (input.remaining_bytes() > 0) {
     char plainBefore[sizeof state.PlainText];

@@ -10,13 +10,16 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "core/key_square.h"
 #include "ui/main_form.h"
 
 namespace {
 
 void ClickCell(QPlainTextEdit* square, int cell) {
   QTextCursor cursor(square->document());
-  cursor.setPosition(12 * (cell / 5) + 2 + 2 * (cell % 5));  // just after the cell's character
+  // Just after the cell's character; the document counts each line break as one character, not two.
+  const int offset = bifid::OffsetAfterCell(cell);
+  cursor.setPosition(offset - offset / bifid::SquareLineStride);
   QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
 }
 

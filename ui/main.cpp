@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     Bifid_GUI.show();
     QApplication::exec();
   } catch (const std::exception& error) {
-    ShowException(nullptr, error);
+    kestrune::ShowException(nullptr, error);
   }
   return 0;
 }

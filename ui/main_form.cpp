@@ -14,6 +14,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "ui_main_form.h"  // generated from main_form.ui
 
 namespace {
 
@@ -110,6 +111,8 @@ QString CutNote(const bifid::IntakeSummary& summary) {
 
 }  // namespace
 
+namespace kestrune {
+
 void ShowException(QWidget* parent, const std::exception& error) {
   QString message = QString::fromUtf8(error.what());
   if (!message.isEmpty() && message.back() > u'.') message += u'.';
@@ -126,7 +129,12 @@ void ReplaceText(QPlainTextEdit* box, const QString& text) {
   box->moveCursor(QTextCursor::End);  // the caret rests after the last line, as after appending lines
 }
 
-TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent) {
+}  // namespace kestrune
+
+using kestrune::ReplaceText;
+using kestrune::ShowException;
+
+TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TBifid_GUI>()) {
   // "MS Sans Serif" has no metric twin here; the fallback fontconfig picks is far wider than the
   // captions' boxes. A narrow sans keeps them close to their designed size. Qt turns to a substitute
   // only where the named family is missing.
@@ -136,36 +144,35 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent) {
   }();
   (void)substituted;
 
-  ui.setupUi(this);
+  ui->setupUi(this);
   move(123, 183);  // the stored form gives the position too, which Designer only applies as a size
   PinFontsToPixels(this);
   // Labels fit their captions, keeping left and top; the stored widths were measured in other fonts.
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  ui.ComboBox1->setCompleter(nullptr);  // a typed period stays exactly as typed
+  ui->ComboBox1->setCompleter(nullptr);  // a typed period stays exactly as typed
   // Designer applies "no entry selected" after the texts, which would clear the list's caption.
-  ui.ComboBox1->setEditText(tr("Period"));
+  ui->ComboBox1->setEditText(tr("Period"));
 
-  connect(ui.Paste, &QPushButton::clicked, this, &TBifid_GUI::PasteClick);
-  connect(ui.ComboBox1, &QComboBox::activated, this, &TBifid_GUI::ComboBox1Change);
-  connect(ui.ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TBifid_GUI::PeriodEdited);
-  ui.Square->installEventFilter(this);
+  connect(ui->Paste, &QPushButton::clicked, this, &TBifid_GUI::PasteClick);
+  connect(ui->ComboBox1, &QComboBox::activated, this, &TBifid_GUI::ComboBox1Change);
+  connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TBifid_GUI::PeriodEdited);
+  ui->Square->installEventFilter(this);
 
   FormCreate();
 }
 
-void TBifid_GUI::FormCreate() {
-  std::memset(state_.KeySquare, bifid::EmptyCell, 25);
-  state_.KeySquare[25] = '\0';
-}
+TBifid_GUI::~TBifid_GUI() = default;
+
+void TBifid_GUI::FormCreate() { bifid::ClearKeySquare(state_); }
 
 // Each handler shows any error and ends there: nothing after the failing step runs, and no exception
 // reaches the event loop.
 
 void TBifid_GUI::PasteClick() {
   try {
-    ui.Display->clear();
-    ui.Display->paste();
-    const std::string text = ToSolverText(ui.Display->toPlainText());
+    ui->Display->clear();
+    ui->Display->paste();
+    const std::string text = ToSolverText(ui->Display->toPlainText());
     const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
     bifid::LoadCipherText(state_, text);
     if (summary.WasCut()) {
@@ -179,8 +186,8 @@ void TBifid_GUI::PasteClick() {
 
 void TBifid_GUI::ComboBox1Change() {
   try {
-    const int index = ui.ComboBox1->currentIndex();
-    const QString text = index < 0 ? QString() : ui.ComboBox1->itemText(index);
+    const int index = ui->ComboBox1->currentIndex();
+    const QString text = index < 0 ? QString() : ui->ComboBox1->itemText(index);
     bifid::SetPeriod(state_, text.toStdString());
     Redraw();
   } catch (const std::exception& error) {
@@ -190,12 +197,12 @@ void TBifid_GUI::ComboBox1Change() {
 
 void TBifid_GUI::PeriodEdited() {
   // A typed period selects no entry of the list, even when it matches one.
-  if (ui.ComboBox1->currentIndex() != -1) {
-    QLineEdit* edit = ui.ComboBox1->lineEdit();
+  if (ui->ComboBox1->currentIndex() != -1) {
+    QLineEdit* edit = ui->ComboBox1->lineEdit();
     const QString text = edit->text();
     const int caret = edit->cursorPosition();
-    const QSignalBlocker blocker(ui.ComboBox1);
-    ui.ComboBox1->setCurrentIndex(-1);  // clears the edit text, put back below
+    const QSignalBlocker blocker(ui->ComboBox1);
+    ui->ComboBox1->setCurrentIndex(-1);  // clears the edit text, put back below
     edit->setText(text);
     edit->setCursorPosition(caret);
   }
@@ -204,7 +211,7 @@ void TBifid_GUI::PeriodEdited() {
 
 void TBifid_GUI::SquareKeyUp() {
   try {
-    const Keystroke keystroke = CharacterBeforeSelection(ui.Square);
+    const Keystroke keystroke = CharacterBeforeSelection(ui->Square);
     const bool recompute = bifid::ApplyKeystroke(state_, keystroke.offset, keystroke.character);
     // Before a period is chosen there are no groups to decipher or lay out: the square alone is redrawn.
     if (state_.Period < 1) {
@@ -220,22 +227,22 @@ void TBifid_GUI::SquareKeyUp() {
 
 void TBifid_GUI::RedrawSquare() {
   const QColor colour = bifid::HasDuplicate(state_.KeySquare) ? Qt::red : Qt::black;
-  QPalette palette = ui.Square->palette();
+  QPalette palette = ui->Square->palette();
   if (palette.color(QPalette::Text) != colour) {
     palette.setColor(QPalette::Text, colour);
-    ui.Square->setPalette(palette);
+    ui->Square->setPalette(palette);
   }
-  ReplaceText(ui.Square, JoinLines(bifid::SquareLines(state_.KeySquare)));
+  ReplaceText(ui->Square, JoinLines(bifid::SquareLines(state_.KeySquare)));
 }
 
 void TBifid_GUI::Redraw() {
   RedrawSquare();
-  ReplaceText(ui.Display, JoinLines(bifid::WorksheetLines(state_)));
+  ReplaceText(ui->Display, JoinLines(bifid::WorksheetLines(state_)));
 }
 
 bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
   // One release per keystroke: a held key's repeats end in a single real release.
-  if (watched == ui.Square && event->type() == QEvent::KeyRelease &&
+  if (watched == ui->Square && event->type() == QEvent::KeyRelease &&
       !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
     SquareKeyUp();
   }

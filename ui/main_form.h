@@ -2,17 +2,21 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "core/solver_state.h"
-#include "ui_main_form.h"  // generated from main_form.ui
 
 class QPlainTextEdit;
+namespace Ui {
+class TBifid_GUI;  // generated from main_form.ui
+}
 
 class TBifid_GUI : public QWidget {
   Q_OBJECT
 
  public:
   explicit TBifid_GUI(QWidget* parent = nullptr);
+  ~TBifid_GUI() override;
 
   // The solver state, read-only, for tests and tools that compare the window with it.
   const bifid::SolverState& State() const { return state_; }
@@ -38,9 +42,11 @@ class TBifid_GUI : public QWidget {
   void RedrawSquare();
   void PeriodEdited();
 
-  Ui::TBifid_GUI ui;
+  std::unique_ptr<Ui::TBifid_GUI> ui;
   bifid::SolverState state_;
 };
+
+namespace kestrune {
 
 // Shows an error's message the way the program reports every failure: a stop icon, one OK button, the
 // application's name as caption, and a full stop added when the message ends in a character after ".".
@@ -49,3 +55,5 @@ void ShowException(QWidget* parent, const std::exception& error);
 // Shows text in a text box the way every redraw does: the text replaced whole (skipped when it is already
 // there) and the caret put after it.
 void ReplaceText(QPlainTextEdit* box, const QString& text);
+
+}  // namespace kestrune

@@ -14,10 +14,10 @@
 namespace bifid {
 namespace {
 
-using testing::AlphabetSquare;
-using testing::EmptySquare;
-using testing::SetCipher;
-using testing::SetSquare;
+using fixtures::AlphabetSquare;
+using fixtures::EmptySquare;
+using fixtures::SetCipher;
+using fixtures::SetSquare;
 
 struct ExampleCase {
   const char* name;
@@ -30,7 +30,7 @@ void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
 class DecipherExampleTest : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(DecipherExampleTest, GivesThePlaintextTheSquareDetermines) {
-  SolverState state = testing::ExampleState(5, GetParam().square);
+  SolverState state = fixtures::ExampleState(5, GetParam().square);
   Decipher(state);
   EXPECT_STREQ(state.PlainText, GetParam().plain);
 }
@@ -38,7 +38,7 @@ TEST_P(DecipherExampleTest, GivesThePlaintextTheSquareDetermines) {
 INSTANTIATE_TEST_SUITE_P(Squares, DecipherExampleTest,
                          ::testing::ValuesIn(std::vector<ExampleCase>{
                              {"FullAlphabet", AlphabetSquare, "waitforthesignals"},
-                             {"FirstTwoRows", testing::TwoRowSquare, "..i.............."},
+                             {"FirstTwoRows", fixtures::TwoRowSquare, "..i.............."},
                              {"Empty", EmptySquare, "................."},
                          }),
                          [](const auto& info) { return info.param.name; });
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecipherTest, NeverWritesAtOrBeyondCipherLen) {
   for (std::int32_t period : {1, 3, 5, 11}) {
-    SolverState state = testing::ExampleState(period, AlphabetSquare);
+    SolverState state = fixtures::ExampleState(period, AlphabetSquare);
     std::memset(state.PlainText, '#', sizeof state.PlainText);
     Decipher(state);
     EXPECT_TRUE(std::all_of(state.PlainText + state.CipherLen, std::end(state.PlainText),
@@ -99,18 +99,18 @@ TEST(DecipherTest, NeverWritesAtOrBeyondCipherLen) {
 
 TEST(DecipherTest, WritesNothingWithoutCiphertextOrPeriod) {
   for (std::int32_t period : {0, -1, -2147483647 - 1}) {
-    SolverState state = testing::ExampleState(period, AlphabetSquare);
+    SolverState state = fixtures::ExampleState(period, AlphabetSquare);
     Decipher(state);
     EXPECT_STREQ(state.PlainText, "") << "period " << period;
   }
-  SolverState state = testing::ExampleState(5, AlphabetSquare);
+  SolverState state = fixtures::ExampleState(5, AlphabetSquare);
   state.CipherLen = 0;
   Decipher(state);
   EXPECT_STREQ(state.PlainText, "");
 }
 
 TEST(DecipherTest, OutOfRangeCipherLenStaysInsideTheRecord) {
-  SolverState state = testing::ExampleState(5, AlphabetSquare);
+  SolverState state = fixtures::ExampleState(5, AlphabetSquare);
   state.CipherLen = 100000;  // only the 800 letters the record holds are deciphered
   Decipher(state);
   EXPECT_EQ(std::strlen(state.PlainText), 800u);
@@ -156,7 +156,7 @@ TEST(DecipherPropertyTest, RoundTripThroughOwnEncipherer) {
     Decipher(state);
 
     std::string expected = plain;
-    for (char& c : expected) c = static_cast<char>(c + 32);
+    for (char& c : expected) c = ToPlainLetter(c);
     ASSERT_EQ(std::string(state.PlainText), expected) << "trial " << trial << ", period " << period;
   }
 }
@@ -196,7 +196,7 @@ TEST(DecipherPropertyTest, PartialSquareFixesExactlyTheDeterminedPositions) {
           const auto row = rowIsRow ? rowCell / 5 : rowCell % 5;
           const auto column = columnIsRow ? columnCell / 5 : columnCell % 5;
           const char v = square[row * 5 + column];
-          if (v != EmptyCell) expected = static_cast<char>(v + 32);
+          if (v != EmptyCell) expected = ToPlainLetter(v);
         }
         ASSERT_EQ(state.PlainText[g + j], expected) << "trial " << trial << ", position " << g + j;
       }

@@ -11,9 +11,9 @@
 namespace bifid {
 namespace {
 
-using testing::AlphabetSquare;
-using testing::EmptySquare;
-using testing::SetSquare;
+using fixtures::AlphabetSquare;
+using fixtures::EmptySquare;
+using fixtures::SetSquare;
 
 // Where a character typed at offset t of the square's text lands; -1 for nowhere.
 struct PlacementCase {

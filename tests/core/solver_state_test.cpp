@@ -12,7 +12,7 @@
 namespace bifid {
 namespace {
 
-using testing::ExamplePaste;
+using fixtures::ExamplePaste;
 
 TEST(SolverStateTest, NewStateIsAllZero) {
   const SolverState state;
@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, IntakeTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST(IntakeTest, SecondPasteReplacesTextKeepsSquareAndPeriodClearsPlaintext) {
-  SolverState state = testing::ExampleState(5, testing::AlphabetSquare);
+  SolverState state = fixtures::ExampleState(5, fixtures::AlphabetSquare);
   Decipher(state);
   ASSERT_EQ(std::string(state.PlainText), "waitforthesignals");
 
   LoadCipherText(state, "xy QRS");
   EXPECT_EQ(std::string(state.CipherText, state.CipherLen), "QRS");
   EXPECT_STREQ(state.PasteBuffer, "xy QRS");
-  EXPECT_EQ(std::string(state.KeySquare), testing::AlphabetSquare);
+  EXPECT_EQ(std::string(state.KeySquare), fixtures::AlphabetSquare);
   EXPECT_EQ(state.Period, 5);
   EXPECT_TRUE(
       std::all_of(std::begin(state.PlainText), std::end(state.PlainText), [](char c) { return c == 0; }));

@@ -8,7 +8,7 @@
 
 #include "core/solver_state.h"
 
-namespace bifid::testing {
+namespace bifid::fixtures {
 
 // The example ciphertext as a user pastes it, line breaks as the text box reports them.
 inline constexpr std::string_view ExamplePaste = "VIGDQ ORDIP\r\nRHCRL OC, p=5\r\n";
@@ -39,4 +39,4 @@ inline SolverState ExampleState(std::int32_t period, std::string_view square) {
   return state;
 }
 
-}  // namespace bifid::testing
+}  // namespace bifid::fixtures

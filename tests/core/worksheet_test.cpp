@@ -12,8 +12,8 @@ namespace bifid {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::AlphabetSquare;
-using testing::SetCipher;
+using fixtures::AlphabetSquare;
+using fixtures::SetCipher;
 
 struct ExampleCase {
   const char* name;
@@ -29,7 +29,7 @@ class WorksheetExampleTest : public ::testing::TestWithParam<ExampleCase> {};
 
 TEST_P(WorksheetExampleTest, LaysOutBlocksThenFullPlaintext) {
   const ExampleCase& c = GetParam();
-  SolverState state = testing::ExampleState(c.decipherPeriod, c.square);
+  SolverState state = fixtures::ExampleState(c.decipherPeriod, c.square);
   if (c.decipherPeriod > 0) Decipher(state);
   state.Period = c.shownPeriod;
   EXPECT_EQ(WorksheetLines(state), c.lines);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
          {"VvIiG OoRrD RrHhC ", "gDdQq dIiPp cRrLl ", "", "", ""}},
         {"FirstTwoRows",
          5,
-         testing::TwoRowSquare,
+         fixtures::TwoRowSquare,
          5,
          {"VvIiG OoRrD RrHhC ", "gDdQq dIiPp cRrLl ", "..i.. ..... ..... ", "", "..i.............."}},
         {"FullSquare",
@@ -106,20 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WorksheetTest, NoLinesWithoutAPeriod) {
   for (std::int32_t period : {0, -1, -2147483647 - 1}) {
-    const SolverState state = testing::ExampleState(period, AlphabetSquare);
+    const SolverState state = fixtures::ExampleState(period, AlphabetSquare);
     EXPECT_TRUE(WorksheetLines(state).empty()) << "period " << period;
   }
 }
 
 TEST(WorksheetTest, PlaintextLineEndsAtFirstZeroByte) {
-  SolverState state = testing::ExampleState(5, AlphabetSquare);
+  SolverState state = fixtures::ExampleState(5, AlphabetSquare);
   std::memcpy(state.PlainText, "waitfor", 7);
   EXPECT_EQ(WorksheetLines(state),
             (Lines{"VvIiG OoRrD RrHhC ", "gDdQq dIiPp cRrLl ", "waitf or", "", "waitfor"}));
 }
 
 TEST(WorksheetTest, FullPlaintextLineStopsAtTheRecordsEnd) {
-  SolverState state = testing::ExampleState(5, AlphabetSquare);
+  SolverState state = fixtures::ExampleState(5, AlphabetSquare);
   std::memset(state.PlainText, 'x', sizeof state.PlainText);  // no terminator anywhere
   EXPECT_EQ(WorksheetLines(state).back(), std::string(sizeof state.PlainText, 'x'));
 }

@@ -137,7 +137,7 @@ class FormDriver {
 
   // Clicks just after the character of a cell and types a key there.
   void TypeInCell(int cell, char key) {
-    ClickAt(ui->square, DocumentPosition(13 * (cell / 5) + 2 + 2 * (cell % 5)));
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(cell)));
     QTest::keyClick(form->windowHandle(), key);
   }
 
@@ -147,7 +147,6 @@ class FormDriver {
     }
   }
 };
-
 
 // Each line followed by a line break, as the window shows the solver's lines.
 inline QString Joined(const std::vector<std::string>& lines) {
