@@ -372,6 +372,18 @@ void TBifid_GUI::SetAnyPeriod(std::int32_t period) {
   Record(before, tr("Period %1").arg(period));
 }
 
+void TBifid_GUI::SetCribs(const QStringList& cribs) {
+  if (cribs == cribs_) return;
+  cribs_ = cribs;
+  emit ExtrasChanged();
+}
+
+void TBifid_GUI::SetNotes(const QString& notes) {
+  if (notes == notes_) return;
+  notes_ = notes;
+  emit ExtrasChanged();
+}
+
 void TBifid_GUI::NewPuzzle() {
   const bifid::SolverState before = state_;
   state_ = bifid::SolverState{};

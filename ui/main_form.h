@@ -1,6 +1,7 @@
 // The main window: the Designer form, its handlers, and the redraw from the solver state.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -56,12 +57,23 @@ class TBifid_GUI : public QWidget {
   // Takes a whole state over (an opened or recovered session) as one step, plaintext recomputed.
   void ReplaceState(const bifid::SolverState& state, const QString& stepName);
 
+  // What a solve keeps beside the solver state: the cribs tried and the user's notes. Kept here so that
+  // they live as long as the state, whether or not a view that edits them is open; not undo steps.
+  const QStringList& Cribs() const { return cribs_; }
+  void SetCribs(const QStringList& cribs);
+  const QString& Notes() const { return notes_; }
+  void SetNotes(const QString& notes);
+
   // Every change of the solver state, one step each.
   QUndoStack* UndoStack() const { return undoStack_; }
 
  signals:
   // After every change of the solver state, from this window's handlers or the operations above.
   void StateChanged();
+  // After the cribs or the notes changed.
+  void ExtrasChanged();
+  // The user asked for the bench (its button or F2).
+  void BenchRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +96,8 @@ class TBifid_GUI : public QWidget {
   std::unique_ptr<Ui::TBifid_GUI> ui;
   bifid::SolverState state_;
   QUndoStack* undoStack_;
+  QStringList cribs_;
+  QString notes_;
   bool swallowReleases_ = false;  // set by undo and redo until the next key press in the square
 };
 
