@@ -18,6 +18,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -73,7 +74,7 @@ void Run(int period, int keystrokes) {
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
     const char key = bifid::ToPlainLetter(letters[random() % 25]);
-    const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
+    const int position = bifid::fixtures::DocumentPosition(bifid::OffsetAfterCell(cell));
     QTextCursor cursor(square->document());
     cursor.setPosition(position);
     QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());

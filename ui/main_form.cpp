@@ -173,8 +173,7 @@ void TBifid_GUI::PasteClick() {
     ui->Display->clear();
     ui->Display->paste();
     const std::string text = ToSolverText(ui->Display->toPlainText());
-    const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
-    bifid::LoadCipherText(state_, text);
+    const bifid::IntakeSummary summary = bifid::LoadCipherText(state_, text);
     if (summary.WasCut()) {
       QMessageBox box(QMessageBox::Information, MessageCaption(), CutNote(summary), QMessageBox::Ok, this);
       box.exec();

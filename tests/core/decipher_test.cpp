@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Squares, DecipherExampleTest,
                              {"FirstTwoRows", fixtures::TwoRowSquare, "..i.............."},
                              {"Empty", EmptySquare, "................."},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 struct GroupCase {
   const char* name;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LargestPeriod", "VIGDQ", 2147483647, AlphabetSquare, "waitf"},
         {"LetterJAccepted", "JJ", 2, "JBCDEFGHIKLMNOPQRSTUVWXYZ", "jj"},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(DecipherTest, NeverWritesAtOrBeyondCipherLen) {
   for (std::int32_t period : {1, 3, 5, 11}) {

@@ -56,7 +56,7 @@ class AccessibilityTest : public QObject, public FormDriver {
 
   // Paste and period from the keyboard, in the tab order: Square, Display, period list, Paste.
   void pasteAndPeriodFromTheKeyboard() {
-    SetClipboard("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+    SetClipboard(Latin1(bifid::fixtures::ExampleClipboard));
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
