@@ -1,6 +1,7 @@
 // Keystroke-to-redraw latency of the real window, offscreen, against the toolkit's floor: the same
 // texts written into the same two text boxes the way the redraw writes them, without the solver.
 // Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>

@@ -1,4 +1,5 @@
 // Ciphertext intake and period setting.
+// SPDX-License-Identifier: MIT
 #include "core/solver_state.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The one record of solver data, and the two operations that load a ciphertext and set the period.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Replays fuzz inputs through the fuzz target's entry point without libFuzzer, built by any compiler:
 // each file named, and each file in a folder named, is one input. A broken invariant aborts the run.
 // Usage: fuzz_corpus_replay PATH...
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // Turns fuzzer input into a session of solver calls on one record, and aborts on any breach of the
 // record's invariants: whatever is pasted or typed, nothing is written outside its place.
+// SPDX-License-Identifier: MIT
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 # the solver's operations, the keystroke-to-redraw latency against the toolkit's floor, and start-up to
 # first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keystrokes=${1:-2000}

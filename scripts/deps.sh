@@ -3,6 +3,7 @@
 # apt-get (Fedora, macOS), it lists what to install and leaves that to the user.
 # Usage: scripts/deps.sh build|test|bench|fuzz|package|shot  (one or more groups)
 # Written for bash 3.2 too (macOS's own): no associative arrays, no empty arrays under set -u.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 
 packages_of() {

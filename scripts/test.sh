@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the sanitizer build (AddressSanitizer and
 # UndefinedBehaviorSanitizer), both with warnings as errors.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

@@ -1,5 +1,6 @@
 // Opens the real window, works the example through it (paste, period 5, key letters with one letter
 // twice) with real mouse and key events, and saves a picture of the window to the path given.
+// SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>

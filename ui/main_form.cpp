@@ -1,4 +1,5 @@
 // The main window's handlers: paste, period, keystrokes in the square, and the redraw.
+// SPDX-License-Identifier: MIT
 #include "ui/main_form.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // Bifid decipherment: the worked example, edge groups, and two randomised checks against the cipher's
 // own definition.
+// SPDX-License-Identifier: MIT
 #include "core/decipher.h"
 
 #include <gtest/gtest.h>

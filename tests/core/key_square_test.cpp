@@ -1,4 +1,5 @@
 // Keystrokes into the square's text, the square's lines and the repeated-letter test.
+// SPDX-License-Identifier: MIT
 #include "core/key_square.h"
 
 #include <gtest/gtest.h>

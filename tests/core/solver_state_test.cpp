@@ -1,4 +1,5 @@
 // Ciphertext intake, capacities and period setting.
+// SPDX-License-Identifier: MIT
 #include "core/solver_state.h"
 
 #include <gtest/gtest.h>

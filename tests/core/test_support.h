@@ -1,4 +1,5 @@
 // Shared fixtures for the core tests: the worked example's squares and state, and the name of each case.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Worksheet layout: the worked example, block boundaries, capacities and hostile periods.
+// SPDX-License-Identifier: MIT
 #include "core/worksheet.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The worked example and the table of offsets in the square's text, one copy for the core tests, the
 // window tests, the benchmarks and the screenshot tool. Plain C++: no test framework, no Qt.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <ostream>

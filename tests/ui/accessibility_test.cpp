@@ -1,4 +1,5 @@
 // What a screen reader finds in the window, and the workflow from the keyboard alone.
+// SPDX-License-Identifier: MIT
 #include <QAccessible>
 
 #include "ui_test_support.h"

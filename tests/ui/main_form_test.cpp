@@ -1,5 +1,6 @@
 // The window driven as a user drives it: real clicks and keys into the real controls, the real
 // clipboard, offscreen.
+// SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QFontInfo>

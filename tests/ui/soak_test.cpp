@@ -3,6 +3,7 @@
 // The seed is fixed, so every run does the same actions; KESTRUNE_SOAK_SEED runs another sequence.
 // KESTRUNE_SOAK_ACTIONS sets the number of actions and KESTRUNE_SOAK_SECONDS a time budget: a slow
 // machine stops at the budget and passes with fewer actions, never fails for being slow.
+// SPDX-License-Identifier: MIT
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <random>

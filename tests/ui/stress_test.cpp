@@ -1,5 +1,6 @@
 // Hostile clipboard contents and awkward keyboard use: the window keeps working, the key square holds
 // only letters and dots, and what the window shows agrees with the solver.
+// SPDX-License-Identifier: MIT
 #include <QLineEdit>
 
 #include "ui_test_support.h"

@@ -1,5 +1,6 @@
 // Helpers for driving the real window in tests: find its controls, click at a caret position, type,
 // and answer the message boxes it opens.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QAbstractItemView>
