@@ -1,6 +1,7 @@
 // Keystroke-to-redraw latency of the real window, offscreen, against the toolkit's floor: the same
 // texts written into the same two text boxes the way the redraw writes them, without the solver.
 // Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
 
 namespace {
@@ -73,7 +75,7 @@ void Run(int period, int keystrokes) {
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
     const char key = bifid::ToPlainLetter(letters[random() % 25]);
-    const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
+    const int position = bifid::fixtures::DocumentPosition(bifid::OffsetAfterCell(cell));
     QTextCursor cursor(square->document());
     cursor.setPosition(position);
     QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs the benchmarks: the solver's operations, the period ranking's
-# cost and accuracy, the keystroke-to-redraw latency against the toolkit's floor, and start-up to first paint
-# with peak memory.
+# Builds the bench configuration (the release build with the benchmarks) and runs them: the solver's
+# operations, the period ranking's cost and accuracy, the keystroke-to-redraw latency against the toolkit's
+# floor, and start-up to first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
-cmake --preset release >/dev/null
-cmake --build --preset release --target core_bench period_bench period_accuracy redraw_bench startup >/dev/null
-bench=build/release/bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target core_bench period_bench period_accuracy redraw_bench startup >/dev/null
+bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Solver operations (Google Benchmark; 800 letters unless named)"

@@ -2,6 +2,7 @@
 # Builds the fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs it
 # from the checked-in seeds for the given number of seconds (default 60). Findings land in build/fuzz/.
 # Usage: scripts/fuzz.sh [SECONDS] [JOBS]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

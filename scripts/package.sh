@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package into build/package/ and checks the menu entry and metainfo.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh package

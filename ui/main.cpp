@@ -1,4 +1,5 @@
 // Starts the program: one window, run until it is closed.
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QIcon>
 

@@ -1,4 +1,5 @@
 // The main window's handlers: paste, period, keystrokes in the square, and the redraw.
+// SPDX-License-Identifier: MIT
 #include "ui/main_form.h"
 
 #include <QApplication>
@@ -216,9 +217,8 @@ void TBifid_GUI::PasteClick() {
     ui->Display->clear();
     ui->Display->paste();
     const std::string text = ToSolverText(ui->Display->toPlainText());
-    const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
     const bifid::SolverState before = state_;
-    bifid::LoadCipherText(state_, text);
+    const bifid::IntakeSummary summary = bifid::LoadCipherText(state_, text);
     Record(before, tr("Paste"));
     if (summary.WasCut()) {
       QMessageBox box(QMessageBox::Information, MessageCaption(), CutNote(summary), QMessageBox::Ok, this);

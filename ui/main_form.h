@@ -1,4 +1,5 @@
 // The main window: the Designer form, its handlers, and the redraw from the solver state.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QStringList>

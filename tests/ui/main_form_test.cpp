@@ -1,6 +1,8 @@
 // The window driven as a user drives it: real clicks and keys into the real controls, the real
 // clipboard, offscreen.
+// SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -12,12 +14,24 @@ using namespace kestrune_test;
 
 namespace {
 
-const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
-const QString AlphabetSquare = QStringLiteral("ABCDEFGHIKLMNOPQRSTUVWXYZ");
+const QString ExamplePaste = Latin1(bifid::fixtures::ExampleClipboard);
+const QString ExampleCipher = Latin1(bifid::fixtures::ExampleCipher);
+const QString AlphabetSquare = Latin1(bifid::fixtures::AlphabetSquare);
 const QString DottedSquare =
     QStringLiteral(" . . . . . \n . . . . . \n . . . . . \n . . . . . \n . . . . . \n");
 
 QString Square(const TBifid_GUI& form) { return QString::fromLatin1(form.State().KeySquare, 25); }
+
+// Whether the faces the form names come out as their Liberation twins: where fontconfig supplies the
+// Liberation fonts and the named faces themselves are not installed. Elsewhere (macOS, Windows, or a
+// system with those faces) they come out as themselves or as another stand-in.
+bool LiberationStandsIn() {
+  const QStringList families = QFontDatabase::families();
+  for (const char* twin : {"Liberation Serif", "Liberation Sans", "Liberation Mono"}) {
+    if (!families.contains(twin)) return false;
+  }
+  return !families.contains("Times New Roman") && !families.contains("Courier New");
+}
 
 }  // namespace
 
@@ -66,6 +80,7 @@ class MainFormTest : public QObject, public FormDriver {
     QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(caption), "caption clipped");
     QVERIFY(label->height() >= label->fontMetrics().height());
     // The named faces resolve to their metric twins, and the old sans to a narrow one.
+    if (!LiberationStandsIn()) QSKIP("the Liberation fonts do not stand in for the named faces here");
     QVERIFY2(QFontInfo(label->font()).family().startsWith("Liberation"),
              qPrintable(QFontInfo(label->font()).family()));
   }
@@ -132,8 +147,8 @@ class MainFormTest : public QObject, public FormDriver {
     QTest::addColumn<QString>("cipher");
     QTest::addColumn<QByteArray>("buffer");  // what the solver was handed: one byte a character, CR LF breaks
     QTest::newRow("empty clipboard") << QString() << "" << QByteArray();
-    QTest::newRow("worked example") << ExamplePaste << "VIGDQORDIPRHCRLOC"
-                                    << QByteArray("VIGDQ ORDIP\r\nRHCRL OC, p=5\r\n");
+    QTest::newRow("worked example") << ExamplePaste << ExampleCipher
+                                    << QByteArray::fromStdString(bifid::fixtures::ExamplePaste);
     QTest::newRow("lower case") << "vigdq"
                                 << "" << QByteArray("vigdq");
     QTest::newRow("non-ASCII dropped") << QString::fromUtf8("É Ω AB") << "AB" << QByteArray("\xC9 \xBF AB");
@@ -199,7 +214,7 @@ class MainFormTest : public QObject, public FormDriver {
     SetClipboard(ExamplePaste);
     ClickPaste();
     PickPeriod("5");
-    ClickAt(ui->square, DocumentPosition(13 * 2 + 2 + 2 * 3));
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(13)));
     Type("q");
     QCOMPARE(form->State().KeySquare[13], 'Q');
     QCOMPARE(ui->square->toPlainText().split(u'\n')[2], " . . . Q . ");
@@ -230,17 +245,8 @@ class MainFormTest : public QObject, public FormDriver {
   void keystrokePlacement_data() {
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("cell");
-    for (int k = 0; k < 5; ++k) {
-      for (int m = 0; m < 5; ++m) {
-        QTest::addRow("before cell %d%d", k, m) << 13 * k + 1 + 2 * m << 5 * k + m;
-        QTest::addRow("after cell %d%d", k, m) << 13 * k + 2 + 2 * m << 5 * k + m;
-      }
-    }
-    QTest::newRow("start of text") << 0 << 0;
-    for (int k = 1; k < 5; ++k) QTest::addRow("start of line %d", k) << 13 * k << 5 * k + 1;
-    for (int k = 0; k < 4; ++k) QTest::addRow("end of line %d", k) << 13 * k + 11 << 5 * k + 5;
-    QTest::newRow("end of fifth line") << 63 << -1;
-    QTest::newRow("empty sixth line") << 65 << -1;
+    for (const bifid::fixtures::OffsetCase& c : bifid::fixtures::SquareOffsets())
+      QTest::newRow(c.name.c_str()) << c.offset << c.cell;
   }
 
   void keystrokePlacement() {
@@ -333,9 +339,11 @@ class MainFormTest : public QObject, public FormDriver {
     ClickPaste();
     PickPeriod("5");
     FillSquare(AlphabetSquare);
-    TypeInCell(9, '3');  // cell 9 held "K"
-    QCOMPARE(form->State().KeySquare[9], '.');
-    QCOMPARE(ui->square->toPlainText().split(u'\n')[1], " F G H I . ");
+    // Cell 0 held "A", which the example's plaintext uses: deciphered again, its "a"s would turn to dots.
+    TypeInCell(0, '3');
+    QCOMPARE(form->State().KeySquare[0], '.');
+    QCOMPARE(ui->square->toPlainText().split(u'\n')[0], " . B C D E ");
+    QCOMPARE(QString::fromLatin1(form->State().PlainText), "waitforthesignals");
     QVERIFY(ui->display->toPlainText().endsWith("waitforthesignals\n"));
   }
 
@@ -350,6 +358,36 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(message.buttons, 1);
     QVERIFY(ui->square->toPlainText().isEmpty());
     QCOMPARE(Square(*form), QString(25, u'.'));
+  }
+
+  // A second paste shows the pasted text; picking the period the list already shows lays the new text
+  // out, because a pick counts even when it changes nothing in the list.
+  void samePeriodPickedAfterASecondPasteRedraws() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    SetClipboard("QRSTU VWXYZ");
+    ClickPaste();
+    QCOMPARE(ui->display->toPlainText(), "QRSTU VWXYZ");
+    PickPeriod("5");
+    QCOMPARE(ui->period->currentText(), "5");
+    QCOMPARE(ui->display->toPlainText(), "QqRrS VvWwX \nsTtUu xYyZz \n\n\n\n");
+  }
+
+  // The first edit after a pick unselects the list's entry, which rewrites the edit text: the caret
+  // must stay where the user typed.
+  void typingInThePeriodFieldKeepsTheCaret() {
+    PickPeriod("7");
+    QTest::mouseClick(ui->period->lineEdit(), Qt::LeftButton);
+    Key(Qt::Key_Home);
+    Type("1");
+    QCOMPARE(ui->period->currentText(), "17");
+    QCOMPARE(ui->period->lineEdit()->cursorPosition(), 1);
+    Type("2");
+    QCOMPARE(ui->period->currentText(), "127");
+    QCOMPARE(ui->period->lineEdit()->cursorPosition(), 2);
+    QCOMPARE(TakeMessages().size(), size_t(2));  // each edit reports that no entry is selected
+    QCOMPARE(form->State().Period, 7);
   }
 
   void typingIntoPeriodListReportsConversionError() {
@@ -391,12 +429,16 @@ class MainFormTest : public QObject, public FormDriver {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("says");
-    QTest::newRow("long text") << QString(1200, u'x') << 0
-                               << "Only the first 999 of the 1200 pasted characters";
+    const QString textCut = "Only the first 999 of the 1200 pasted characters were read.";
+    const QString lettersCut = "The ciphertext holds 800 of the %1 capital letters pasted.";
+    const QString blocksCut =
+        "The worksheet blocks show the groups within the first 499 letters; the plaintext line shows all %1.";
+    QTest::newRow("long text") << QString(1200, u'x') << 0 << textCut;
     QTest::newRow("many letters") << QString(900, u'A') << 800
-                                  << "The ciphertext holds 800 of the 900 capital letters";
-    QTest::newRow("beyond the worksheet")
-        << QString(600, u'A') << 600 << "The worksheet blocks show the groups within the first 499 letters";
+                                  << lettersCut.arg(900) + ' ' + blocksCut.arg(800);
+    QTest::newRow("beyond the worksheet") << QString(600, u'A') << 600 << blocksCut.arg(600);
+    QTest::newRow("every limit") << QString(1200, u'A') << 800
+                                 << textCut + ' ' + lettersCut.arg(1200) + ' ' + blocksCut.arg(800);
   }
 
   void cutPasteIsReported() {
@@ -409,7 +451,7 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(messages.size(), size_t(1));
     QCOMPARE(messages[0].icon, QMessageBox::Information);
     QCOMPARE(messages[0].title, "Kestrune");
-    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QCOMPARE(messages[0].text, says);
     QCOMPARE(form->State().CipherLen, kept);
     QCOMPARE(ui->display->toPlainText(), clipboard);
   }
@@ -417,18 +459,7 @@ class MainFormTest : public QObject, public FormDriver {
   void selectAllDeleteThenKeys() {
     PickPeriod("5");
     TypeInCell(7, 'm');
-    // Drag the mouse over the whole text and delete it: the Delete key's release finds the square empty.
-    QTextCursor end(ui->square->document());
-    end.movePosition(QTextCursor::End);
-    QTest::mousePress(ui->square->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::mouseMove(ui->square->viewport(), ui->square->cursorRect(end).center());
-    QTest::mouseRelease(ui->square->viewport(), Qt::LeftButton, {}, ui->square->cursorRect(end).center());
-    QCOMPARE(ui->square->textCursor().selectedText().size(), 60);
-    Key(Qt::Key_Delete);
-    const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), size_t(1));
-    QCOMPARE(messages[0].text, "Range check error.");
-    QVERIFY(ui->square->toPlainText().isEmpty());
+    DeleteSquareByDragging();
     Type("b");  // the next character goes to cell 0
     QCOMPARE(Square(*form), "B......M.................");
     QCOMPARE(ui->square->toPlainText().size(), 60);
