@@ -1,0 +1,467 @@
+// Crib placement: the coordinate equalities a placement makes, their consistency, and a score by reading.
+#include "core/crib.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+
+#include "core/english.h"
+
+namespace bifid {
+long DebugRules = 0, DebugExhausted = 0, DebugSteps = 0;
+namespace {
+
+// Unknowns: row and column of each of the 26 letters (node 2L is the row of letter L, 2L + 1 its column),
+// and one node per value 0..4, so that every coordinate known to hold value v joins one class.
+constexpr int VarCount = 52;
+constexpr int NodeCount = VarCount + 5;
+constexpr int ValueNode(int v) { return VarCount + v; }
+constexpr int RowOf(int letter) { return 2 * letter; }
+constexpr int ColOf(int letter) { return 2 * letter + 1; }
+
+// Search effort after which a placement that passed the three rules is kept unproven.
+constexpr int SearchBudget = 4000;
+
+// Union-find over the nodes. At each root: the class's value (0..4, or -1) and the letters whose row, and
+// whose column, lie in the class, so that every join can refuse what the three rules forbid at once.
+struct Classes {
+  std::array<std::int8_t, NodeCount> Parent;
+  std::array<std::int8_t, NodeCount> Value;
+  std::array<std::uint32_t, NodeCount> RowLetters;
+  std::array<std::uint32_t, NodeCount> ColLetters;
+
+  Classes() {
+    for (int i = 0; i < NodeCount; ++i) {
+      Parent[i] = static_cast<std::int8_t>(i);
+      Value[i] = static_cast<std::int8_t>(i >= VarCount ? i - VarCount : -1);
+      RowLetters[i] = i < VarCount && i % 2 == 0 ? 1u << (i / 2) : 0;
+      ColLetters[i] = i < VarCount && i % 2 == 1 ? 1u << (i / 2) : 0;
+    }
+  }
+
+  int Find(int x) {
+    while (Parent[x] != x) {
+      Parent[x] = Parent[Parent[x]];
+      x = Parent[x];
+    }
+    return x;
+  }
+
+  // Joins the classes of a and b; false when that breaks a rule: both hold a value (two different ones,
+  // since every value has its own node), six letters get their row or their column in one class, or two
+  // letters get both row and column in common. Only pairs that the join brings together can newly share
+  // a cell, so only they are examined. b < 0 stands for a coordinate of a byte that is no letter and joins
+  // nothing.
+  bool Join(int a, int b) {
+    if (b < 0) return true;
+    a = Find(a);
+    b = Find(b);
+    if (a == b) return true;
+    if (Value[a] >= 0 && Value[b] >= 0) return false;
+    const std::uint32_t rowsA = RowLetters[a];
+    const std::uint32_t rowsB = RowLetters[b];
+    const std::uint32_t colsA = ColLetters[a];
+    const std::uint32_t colsB = ColLetters[b];
+    if (std::popcount(rowsA | rowsB) > 5 || std::popcount(colsA | colsB) > 5) return false;
+    if (Value[b] >= 0) std::swap(a, b);
+    Parent[b] = static_cast<std::int8_t>(a);
+    RowLetters[a] = rowsA | rowsB;
+    ColLetters[a] = colsA | colsB;
+    // Letters now sharing a row class must not share a column class, and the other way round.
+    for (std::uint32_t y = rowsB; y != 0 && rowsA != 0; y &= y - 1) {
+      if (ColLetters[Find(ColOf(std::countr_zero(y)))] & rowsA) return false;
+    }
+    for (std::uint32_t y = colsB; y != 0 && colsA != 0; y &= y - 1) {
+      if (RowLetters[Find(RowOf(std::countr_zero(y)))] & colsA) return false;
+    }
+    return true;
+  }
+};
+
+int LetterIndex(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  return -1;
+}
+
+// The node a coordinate stream entry names: stream entry m of the group starting at s is the row (m even)
+// or column (m odd) of ciphertext letter s + m / 2; -1 when that byte is no letter.
+int StreamNode(const SolverState& state, std::int64_t s, std::int64_t m) {
+  const char c = state.CipherText[s + m / 2];
+  if (!IsCipherLetter(c)) return -1;
+  return 2 * (c - 'A') + static_cast<int>(m % 2);
+}
+
+// Row and column nodes of the plaintext letter at each text position, for one period.
+void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t period, std::vector<int>& rows,
+                   std::vector<int>& cols) {
+  rows.resize(static_cast<std::size_t>(length));
+  cols.resize(static_cast<std::size_t>(length));
+  for (std::int64_t s = 0; s < length; s += period) {
+    const std::int64_t n = std::min<std::int64_t>(period, length - s);
+    for (std::int64_t u = 0; u < n; ++u) {
+      rows[static_cast<std::size_t>(s + u)] = StreamNode(state, s, u);
+      cols[static_cast<std::size_t>(s + u)] = StreamNode(state, s, n + u);
+    }
+  }
+}
+
+// Which letter a (row class, column class) pair names. Stamped so that it is never cleared between
+// placements.
+struct CellTable {
+  std::array<std::uint32_t, NodeCount * NodeCount> Stamp{};
+  std::array<std::int8_t, NodeCount * NodeCount> Letter{};
+  std::uint32_t Current = 0;
+
+  void Next() {
+    if (++Current == 0) {
+      Stamp.fill(0);
+      Current = 1;
+    }
+  }
+  int Get(int key) const { return Stamp[key] == Current ? Letter[key] : -1; }
+  void Set(int key, int letter) {
+    Stamp[key] = Current;
+    Letter[key] = static_cast<std::int8_t>(letter);
+  }
+};
+
+// Fills the table with the letter each (row class, column class) pair names; Join has kept them apart.
+void FillTable(Classes& classes, CellTable& table) {
+  table.Next();
+  for (int letter = 0; letter < 26; ++letter)
+    table.Set(classes.Find(RowOf(letter)) * NodeCount + classes.Find(ColOf(letter)), letter);
+}
+
+// Whether the values 0..4 can be given to the classes so that every letter the equalities touch gets a
+// cell of its own. Backtracking over classes, most constrained first; values that no class holds yet and no
+// class is fixed to are interchangeable (moving rows and columns together changes nothing), so only the
+// smallest of them is tried. Gives up, answering true, after SearchBudget steps.
+class CellSearch {
+ public:
+  explicit CellSearch(Classes& classes) {
+    std::array<int, NodeCount> size{};
+    for (int node = 0; node < VarCount; ++node) ++size[classes.Find(node)];
+    std::array<int, NodeCount> index;
+    index.fill(-1);
+    const auto classOf = [&](int root) {
+      if (index[root] < 0) {
+        index[root] = classCount_;
+        value_[classCount_] = classes.Value[root];
+        fixedValues_ |= classes.Value[root] >= 0 ? 1u << classes.Value[root] : 0u;
+        ++classCount_;
+      }
+      return index[root];
+    };
+    for (int letter = 0; letter < 26; ++letter) {
+      const int r = classes.Find(RowOf(letter));
+      const int c = classes.Find(ColOf(letter));
+      const bool touched = size[r] > 1 || size[c] > 1 || classes.Value[r] >= 0 || classes.Value[c] >= 0;
+      if (!touched) continue;
+      row_[letterCount_] = classOf(r);
+      col_[letterCount_] = classOf(c);
+      ++letterCount_;
+    }
+  }
+
+  int Steps() const { return steps_; }
+  bool Feasible() {
+    if (letterCount_ > CellCount) return false;
+    for (int i = 0; i < letterCount_; ++i) {
+      if (value_[row_[i]] < 0 || value_[col_[i]] < 0) continue;
+      const std::uint32_t bit = 1u << (value_[row_[i]] * 5 + value_[col_[i]]);
+      if (occupied_ & bit) return false;
+      occupied_ |= bit;
+    }
+    if (!LinesHaveRoom()) return false;
+    return Solve();
+  }
+
+ private:
+  bool Assigned(int k) const { return value_[k] >= 0; }
+
+  // Letters with one coordinate known must find free, distinct cells along that line.
+  bool LinesHaveRoom() const {
+    std::array<int, 5> rowPending{};
+    std::array<int, 5> colPending{};
+    for (int i = 0; i < letterCount_; ++i) {
+      const bool rowKnown = Assigned(row_[i]);
+      const bool colKnown = Assigned(col_[i]);
+      if (rowKnown && !colKnown) ++rowPending[value_[row_[i]]];
+      if (colKnown && !rowKnown) ++colPending[value_[col_[i]]];
+    }
+    for (int v = 0; v < 5; ++v) {
+      const std::uint32_t rowMask = 0x1Fu << (5 * v);
+      const std::uint32_t colMask = 0x108421u << v;
+      if (rowPending[v] > 5 - std::popcount(occupied_ & rowMask)) return false;
+      if (colPending[v] > 5 - std::popcount(occupied_ & colMask)) return false;
+    }
+    return true;
+  }
+
+  bool Solve() {
+    if (++steps_ > SearchBudget) return true;
+    // Most constrained class: the most letters it would place now, then the most letters overall.
+    int best = -1;
+    int bestPlaced = -1;
+    int bestTotal = -1;
+    std::array<int, 52> placed{};
+    std::array<int, 52> total{};
+    for (int i = 0; i < letterCount_; ++i) {
+      const int r = row_[i];
+      const int c = col_[i];
+      if (!Assigned(r)) {
+        ++total[r];
+        if (Assigned(c) || c == r) ++placed[r];
+      }
+      if (!Assigned(c) && c != r) {
+        ++total[c];
+        if (Assigned(r)) ++placed[c];
+      }
+    }
+    std::uint32_t used = fixedValues_;
+    for (int k = 0; k < classCount_; ++k) {
+      if (Assigned(k)) {
+        used |= 1u << value_[k];
+        continue;
+      }
+      if (placed[k] > bestPlaced || (placed[k] == bestPlaced && total[k] > bestTotal)) {
+        best = k;
+        bestPlaced = placed[k];
+        bestTotal = total[k];
+      }
+    }
+    if (best < 0) return true;
+
+    bool freshTried = false;
+    for (int v = 0; v < 5; ++v) {
+      if (!(used & (1u << v))) {
+        if (freshTried) continue;
+        freshTried = true;
+      }
+      if (TryValue(best, v)) return true;
+    }
+    return false;
+  }
+
+  bool TryValue(int k, int v) {
+    const std::uint32_t before = occupied_;
+    value_[k] = static_cast<std::int8_t>(v);
+    bool ok = true;
+    for (int i = 0; i < letterCount_ && ok; ++i) {
+      if (row_[i] != k && col_[i] != k) continue;
+      if (!Assigned(row_[i]) || !Assigned(col_[i])) continue;
+      const std::uint32_t bit = 1u << (value_[row_[i]] * 5 + value_[col_[i]]);
+      ok = !(occupied_ & bit);
+      occupied_ |= bit;
+    }
+    ok = ok && LinesHaveRoom() && Solve();
+    if (!ok) {
+      value_[k] = -1;
+      occupied_ = before;
+    }
+    return ok;
+  }
+
+  int classCount_ = 0;
+  int letterCount_ = 0;
+  std::array<std::int8_t, 52> value_{};
+  std::array<int, 26> row_{};
+  std::array<int, 26> col_{};
+  std::uint32_t fixedValues_ = 0;
+  std::uint32_t occupied_ = 0;
+  int steps_ = 0;
+};
+
+// What a placement lets one read, weighed as the log of a likelihood ratio: this placement against a wrong
+// one. A text position whose row class and column class are a letter's own must be that letter. If the
+// placement is wrong, a position reads letter L about as often as its row and column happen to fall in L's
+// classes, F_row(L) * F_col(L) / N over N positions. If it is right, the position holds L in the plaintext,
+// and the coordinates of a position holding L fall in L's classes five times as often in each direction
+// (a class is part of one value of five): 25 * P(L) times the rate of a wrong placement. Readings that the
+// filled cells give on their own come under any placement and weigh nothing, but lend their letters as
+// context. Each new reading then weighs log(25 P(L)) with P(L) taken from its left neighbour when that is
+// known (digraph statistics), and every letter's expected count under a wrong placement is charged
+// (25 P(L) - 1) times, so that many readings of rare letters, or few readings where many were due, count
+// against the placement.
+struct Scorer {
+  std::vector<std::int8_t> Known;     // letter known at each position under this placement, else -1
+  std::vector<std::int8_t> BaseRead;  // letter the filled cells alone read at each position, else -1
+
+  double Score(Classes& classes, const CellTable& table, const std::vector<int>& rows, const std::vector<int>& cols,
+               std::int32_t offset, const std::vector<int>& cribLetters) {
+    const auto length = static_cast<std::int32_t>(rows.size());
+    const auto cribEnd = offset + static_cast<std::int32_t>(cribLetters.size());
+    Known.assign(rows.size(), -1);
+    std::array<int, NodeCount> rowHits{};
+    std::array<int, NodeCount> colHits{};
+    int open = 0;
+    for (std::int32_t j = 0; j < length; ++j) {
+      if (j >= offset && j < cribEnd) {
+        Known[j] = static_cast<std::int8_t>(cribLetters[j - offset]);
+        continue;
+      }
+      if (rows[j] < 0 || cols[j] < 0) continue;
+      const int r = classes.Find(rows[j]);
+      const int c = classes.Find(cols[j]);
+      Known[j] = static_cast<std::int8_t>(table.Get(r * NodeCount + c));
+      if (BaseRead[j] >= 0) continue;
+      ++open;
+      ++rowHits[r];
+      ++colHits[c];
+    }
+    if (open == 0) return 0;
+
+    static const double wA = getenv("WA") ? atof(getenv("WA")) : 1, wB = getenv("WB") ? atof(getenv("WB")) : 1,
+                        wC = getenv("WC") ? atof(getenv("WC")) : 1, wD = getenv("WD") ? atof(getenv("WD")) : 1,
+                        wU = getenv("WU") ? atof(getenv("WU")) : 1;
+    double A = 0, B = 0, C = 0, D = 0;
+    double score = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+      const int r = classes.Find(RowOf(letter));
+      const int c = classes.Find(ColOf(letter));
+      const double due = static_cast<double>(rowHits[r]) * colHits[c] / open;
+      D -= (25 * EnglishLetterShare[letter] - 1) * due;
+    }
+    const double log25 = std::log(25.0);
+    for (std::int32_t j = 0; j < length; ++j) {
+      const int letter = Known[j];
+      if (letter < 0) continue;
+      const int before = j > 0 ? Known[j - 1] : -1;
+      const bool inCrib = j >= offset && j < cribEnd;
+      const bool newReading = !inCrib && BaseRead[j] < 0;
+      if (newReading) {
+        A += log25;
+        B += (before >= 0 ? EnglishDigraphLog[before][letter] : wU * EnglishLetterLog[letter]);
+      } else if (before >= 0 && (j - 1 < offset || j - 1 >= cribEnd) && BaseRead[j - 1] < 0) {
+        // A known letter after a new reading: the reading's right-hand context.
+        C += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
+      }
+    }
+    score = wA * A + wB * B + wC * C + wD * D;
+    if (getenv("DUMPR")) fprintf(stderr, "off %d reads %.0f B %.2f C %.2f D %.2f open %d\n", offset, A / log25, B, C, D, open);
+    return score;
+  }
+};
+
+std::string NodeName(int node) {
+  std::string name = node % 2 == 0 ? "row " : "col ";
+  name += static_cast<char>('A' + node / 2);
+  return name;
+}
+
+std::vector<std::string> EquationLines(Classes& classes) {
+  std::vector<std::string> lines;
+  std::array<int, NodeCount> lineOf;
+  lineOf.fill(-1);
+  std::array<int, NodeCount> members{};
+  for (int node = 0; node < VarCount; ++node) ++members[classes.Find(node)];
+  for (int node = 0; node < VarCount; ++node) {
+    const int root = classes.Find(node);
+    if (members[root] < 2 && classes.Value[root] < 0) continue;
+    if (lineOf[root] < 0) {
+      lineOf[root] = static_cast<int>(lines.size());
+      lines.push_back(NodeName(node));
+    } else {
+      lines[static_cast<std::size_t>(lineOf[root])] += " = " + NodeName(node);
+    }
+  }
+  for (int root = 0; root < NodeCount; ++root) {
+    if (lineOf[root] >= 0 && classes.Value[root] >= 0)
+      lines[static_cast<std::size_t>(lineOf[root])] += " = " + std::to_string(classes.Value[root]);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
+                                     std::int32_t maxPeriod) {
+  std::vector<CribPlacement> placements;
+  const std::int32_t length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
+
+  std::vector<int> cribLetters;
+  for (const char c : crib) {
+    const int letter = LetterIndex(c);
+    if (letter >= 0) cribLetters.push_back(letter);
+  }
+  const auto cribLength = static_cast<std::int32_t>(cribLetters.size());
+  if (cribLength == 0 || cribLength > length) return placements;
+
+  const std::int32_t lowest = std::max(minPeriod, 1);
+  // Every period from the text's length on splits it as one group: the smallest such period stands for all.
+  const std::int32_t highest = std::min(maxPeriod, std::max(lowest, length));
+
+  // The filled cells fix their letters' rows and columns; a letter in several cells keeps the first.
+  Classes base;
+  bool placedLetter[26]{};
+  for (int q = 0; q < CellCount; ++q) {
+    const char c = state.KeySquare[q];
+    if (!IsCipherLetter(c) || placedLetter[c - 'A']) continue;
+    placedLetter[c - 'A'] = true;
+    base.Join(ValueNode(q / 5), RowOf(c - 'A'));
+    base.Join(ValueNode(q % 5), ColOf(c - 'A'));
+  }
+
+  // The letter the filled cells alone name for each pair of classes.
+  std::vector<std::int8_t> baseLetter(NodeCount * NodeCount, -1);
+  for (int letter = 0; letter < 26; ++letter)
+    baseLetter[base.Find(RowOf(letter)) * NodeCount + base.Find(ColOf(letter))] = static_cast<std::int8_t>(letter);
+
+  std::vector<int> rows;
+  std::vector<int> cols;
+  CellTable table;
+  Scorer scorer;
+  for (std::int32_t period = lowest; period <= highest; ++period) {
+    PositionNodes(state, length, period, rows, cols);
+    scorer.BaseRead.assign(rows.size(), -1);
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      if (rows[j] >= 0 && cols[j] >= 0)
+        scorer.BaseRead[j] = baseLetter[base.Find(rows[j]) * NodeCount + base.Find(cols[j])];
+    }
+    for (std::int32_t offset = 0; offset + cribLength <= length; ++offset) {
+      Classes classes = base;
+      bool consistent = true;
+      for (std::int32_t t = 0; t < cribLength && consistent; ++t) {
+        const auto i = static_cast<std::size_t>(offset + t);
+        consistent = classes.Join(RowOf(cribLetters[t]), rows[i]) && classes.Join(ColOf(cribLetters[t]), cols[i]);
+      }
+      if (!consistent) continue;
+      ++DebugRules;
+      {
+        CellSearch search(classes);
+        const bool ok = search.Feasible();
+        if (search.Steps() > SearchBudget) ++DebugExhausted;
+        DebugSteps += search.Steps();
+        if (!ok) continue;
+      }
+
+      CribPlacement placement;
+      placement.Period = period;
+      placement.Offset = offset;
+      FillTable(classes, table);
+      placement.Score = scorer.Score(classes, table, rows, cols, offset, cribLetters);
+      std::fill(placement.ForcedCells, placement.ForcedCells + CellCount, EmptyCell);
+      for (int letter = 0; letter < 26; ++letter) {
+        const int r = classes.Value[classes.Find(RowOf(letter))];
+        const int c = classes.Value[classes.Find(ColOf(letter))];
+        if (r < 0 || c < 0 || IsCipherLetter(state.KeySquare[r * 5 + c])) continue;
+        placement.ForcedCells[r * 5 + c] = static_cast<char>('A' + letter);
+      }
+      placement.Equations = EquationLines(classes);
+      placements.push_back(std::move(placement));
+    }
+  }
+
+  std::stable_sort(placements.begin(), placements.end(), [](const CribPlacement& a, const CribPlacement& b) {
+    if (a.Score != b.Score) return a.Score > b.Score;
+    if (a.Period != b.Period) return a.Period < b.Period;
+    return a.Offset < b.Offset;
+  });
+  return placements;
+}
+
+}  // namespace bifid

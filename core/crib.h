@@ -1,0 +1,53 @@
+// Placing a probable plaintext word (a crib): where it can stand, what it fixes, and how well it reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/solver_state.h"
+
+namespace bifid {
+
+// One place where the crib can stand under one period.
+struct CribPlacement {
+  std::int32_t Period = 0;
+  std::int32_t Offset = 0;             // index in CipherText of the crib's first letter
+  double Score = 0;                    // evidence that the crib stands here; higher is stronger
+  char ForcedCells[26] = {};           // per cell: the letter this placement and the filled cells fix there, else EmptyCell; zero at 25
+  std::vector<std::string> Equations;  // one readable line per class of equal coordinates, e.g. "row A = row S = col N"
+};
+
+// Every placement of the crib under every period from max(minPeriod, 1) to maxPeriod at every offset from 0 to
+// CipherLen minus the crib's length that is not impossible, strongest first (equal scores: smaller period, then
+// smaller offset). Crib letters "A".."Z" and "a".."z" (taken as upper case) count; other characters are skipped.
+//
+// A placement equates each crib letter's row and column with two coordinates of the ciphertext (the group
+// rule of Decipher, the short last group included); the filled cells of KeySquare fix the row and column of
+// their letters (a letter in several cells: its lowest-numbered cell). It is left out when these equalities
+// put two letters in one cell, give a coordinate two values, or put more than five letters in a row or a
+// column, and also when a search finds no assignment of values 0..4 to the coordinates that puts every letter
+// the equalities touch in a cell of its own (the search gives up after a fixed effort and then keeps the
+// placement, so a possible placement is never left out).
+//
+// Score is a log-likelihood ratio: every text position whose row and column are equated with those of one
+// letter reads as that letter, and these readings are scored by English digraph statistics against what
+// letters drawn at random from the crib would give. Zero means no evidence either way.
+//
+// Equations: one line per class of equal coordinates that has more than one member or a known value. Members
+// are written "row X" or "col X", ordered by letter and row before column, joined by " = ", with the value
+// last when the class has one: "row A = row S = col N", "row E = col T = 2". Lines are ordered by their
+// first member.
+//
+// ForcedCells: an empty cell (any byte other than "A".."Z") holds the letter whose row and column both have
+// known values naming it; every other cell holds EmptyCell, and index 25 holds zero.
+//
+// Edge cases: a crib without letters, an empty text or a crib longer than the text gives no placements.
+// Periods beyond CipherLen all split the text as one group; that placement is reported once, under the
+// smallest period of the range that gives it (CipherLen, or minPeriod when minPeriod is larger). A range
+// with maxPeriod below max(minPeriod, 1) gives no placements. CipherLen outside 0..800 is clamped.
+std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
+                                     std::int32_t maxPeriod);
+
+}  // namespace bifid
