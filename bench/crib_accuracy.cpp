@@ -17,7 +17,6 @@
 #include "core/key_square.h"
 #include "core/solver_state.h"
 
-namespace bifid { extern long DebugRules, DebugExhausted, DebugSteps; }
 namespace {
 
 using namespace bifid;
@@ -111,15 +110,7 @@ int main(int argc, char** argv) {
       const auto equal = std::count_if(placements.begin(), placements.end(),
                                        [&](const CribPlacement& p) { return p.Score == found->Score; });
       ranks.push_back(static_cast<int>(higher + equal));
-      if (getenv("DUMP") && cribLength == 12 && higher > 0) {
-        std::printf("trial %d p=%d off=%d crib=%s true=%.2f:", trial, period, offset, crib.c_str(), found->Score);
-        for (std::size_t i = 0; i < 4 && i < placements.size(); ++i)
-          std::printf(" [%d %.2f]", placements[i].Offset, placements[i].Score);
-        std::printf("\n");
-      }
     }
-    std::printf("rules %ld exhausted %ld steps %ld\n", DebugRules, DebugExhausted, DebugSteps);
-    DebugRules = DebugExhausted = DebugSteps = 0;
     std::sort(ranks.begin(), ranks.end());
     const auto first = std::count(ranks.begin(), ranks.end(), 1);
     const auto top3 = std::count_if(ranks.begin(), ranks.end(), [](int r) { return r <= 3; });

@@ -5,13 +5,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
+#include <mutex>
 
 #include "core/english.h"
 
 namespace bifid {
-long DebugRules = 0, DebugExhausted = 0, DebugSteps = 0;
 namespace {
 
 // Unknowns: row and column of each of the 26 letters (node 2L is the row of letter L, 2L + 1 its column),
@@ -113,7 +111,7 @@ void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t p
 // placements.
 struct CellTable {
   std::array<std::uint32_t, NodeCount * NodeCount> Stamp{};
-  std::array<std::int8_t, NodeCount * NodeCount> Letter{};
+  std::array<std::int16_t, NodeCount * NodeCount> Value{};
   std::uint32_t Current = 0;
 
   void Next() {
@@ -122,10 +120,10 @@ struct CellTable {
       Current = 1;
     }
   }
-  int Get(int key) const { return Stamp[key] == Current ? Letter[key] : -1; }
-  void Set(int key, int letter) {
+  int Get(int key) const { return Stamp[key] == Current ? Value[key] : -1; }
+  void Set(int key, int value) {
     Stamp[key] = Current;
-    Letter[key] = static_cast<std::int8_t>(letter);
+    Value[key] = static_cast<std::int16_t>(value);
   }
 };
 
@@ -167,7 +165,6 @@ class CellSearch {
     }
   }
 
-  int Steps() const { return steps_; }
   bool Feasible() {
     if (letterCount_ > CellCount) return false;
     for (int i = 0; i < letterCount_; ++i) {
@@ -276,75 +273,137 @@ class CellSearch {
   int steps_ = 0;
 };
 
+// The share of one coordinate value among the positions of a text: the mass at which a class of equal
+// coordinates is as large as a whole row or column of the square can be (a fifth, on average).
+constexpr double ValueShare = 0.2;
+// Counts of one (row class, column class) pair up to this use a table; larger ones, rare, are computed.
+constexpr int TabledCount = 48;
+constexpr int TabledMass = 800;  // expected counts t = 0..800 in steps of one, the record's capacity
+
+// ClumpLog(k, t) = log of the mean over the 26 letters X of P(X)^k exp(-P(X) t): how likely k positions
+// sharing one cell whose letter is unknown are, when t positions would hold that cell's letter if it had
+// probability 1. Rows are made on first use.
+class ClumpTable {
+ public:
+  double operator()(int k, double t) {
+    if (k > TabledCount || t >= TabledMass) return Exact(k, t);
+    std::call_once(made_[k], [&] {
+      for (int i = 0; i <= TabledMass; ++i) rows_[k][i] = static_cast<float>(Exact(k, i));
+    });
+    const int i = static_cast<int>(t);
+    const double w = t - i;
+    return (1 - w) * rows_[k][i] + w * rows_[k][i + 1];
+  }
+
+ private:
+  static double Exact(int k, double t) {
+    // Scaled by the largest term so that high counts do not underflow.
+    std::array<double, 26> terms{};
+    double top = -1e300;
+    for (int x = 0; x < 26; ++x) {
+      terms[x] = k * static_cast<double>(EnglishLetterLog[x]) - EnglishLetterShare[x] * t;
+      top = std::max(top, terms[x]);
+    }
+    double sum = 0;
+    for (const double term : terms) sum += std::exp(term - top);
+    return top + std::log(sum / 26);
+  }
+
+  std::array<std::once_flag, TabledCount + 1> made_;
+  std::array<std::array<float, TabledMass + 1>, TabledCount + 1> rows_{};
+};
+
+ClumpTable& Clump() {
+  static ClumpTable table;
+  return table;
+}
+
 // What a placement lets one read, weighed as the log of a likelihood ratio: this placement against a wrong
-// one. A text position whose row class and column class are a letter's own must be that letter. If the
-// placement is wrong, a position reads letter L about as often as its row and column happen to fall in L's
-// classes, F_row(L) * F_col(L) / N over N positions. If it is right, the position holds L in the plaintext,
-// and the coordinates of a position holding L fall in L's classes five times as often in each direction
-// (a class is part of one value of five): 25 * P(L) times the rate of a wrong placement. Readings that the
-// filled cells give on their own come under any placement and weigh nothing, but lend their letters as
-// context. Each new reading then weighs log(25 P(L)) with P(L) taken from its left neighbour when that is
-// known (digraph statistics), and every letter's expected count under a wrong placement is charged
-// (25 P(L) - 1) times, so that many readings of rare letters, or few readings where many were due, count
-// against the placement.
-struct Scorer {
-  std::vector<std::int8_t> Known;     // letter known at each position under this placement, else -1
+// one, over the positions that the filled cells alone do not read and the crib does not cover (N of them).
+//
+// Every such position has a row class R and a column class C. Let f(R) be the share of the N positions whose
+// row lies in R, f(C) likewise. If the placement is wrong, its classes join coordinates at random, and the
+// positions with the pair (R, C) come as a Poisson count with mean mu = N f(R) f(C). If it is right, every
+// class is part of one coordinate value; the positions holding letter X at cell (R, C) have their row in R
+// about f(R) / 0.2 of the time (no more than always), so the count has mean P(X) * s * N with
+// s = min(1, f(R) / 0.2) * min(1, f(C) / 0.2), which is P(X) * B times mu. So:
+// - a pair that is a letter's own reads as that letter; k readings of L weigh k log(P(L) B) - (P(L) B - 1) mu,
+//   with P(L) for a reading taken from its left neighbour when that is known (digraph statistics), and a
+//   known letter right after a reading gaining the same for its left context;
+// - a pair that names no letter holds one letter unknown: its count weighs as the mean over the letters,
+//   which rewards positions that clump as a common letter does and the plaintext must.
+// Readings that the filled cells give under any placement weigh nothing, but lend their letters as context.
+class Scorer {
+ public:
   std::vector<std::int8_t> BaseRead;  // letter the filled cells alone read at each position, else -1
 
   double Score(Classes& classes, const CellTable& table, const std::vector<int>& rows, const std::vector<int>& cols,
                std::int32_t offset, const std::vector<int>& cribLetters) {
     const auto length = static_cast<std::int32_t>(rows.size());
     const auto cribEnd = offset + static_cast<std::int32_t>(cribLetters.size());
-    Known.assign(rows.size(), -1);
-    std::array<int, NodeCount> rowHits{};
-    std::array<int, NodeCount> colHits{};
+    const auto isCrib = [&](std::int32_t j) { return j >= offset && j < cribEnd; };
+    known_.assign(rows.size(), -1);
+    pairs_.clear();
+    rowHits_.fill(0);
+    colHits_.fill(0);
+    count_.Next();
     int open = 0;
     for (std::int32_t j = 0; j < length; ++j) {
-      if (j >= offset && j < cribEnd) {
-        Known[j] = static_cast<std::int8_t>(cribLetters[j - offset]);
+      if (isCrib(j)) {
+        known_[j] = static_cast<std::int8_t>(cribLetters[j - offset]);
         continue;
       }
       if (rows[j] < 0 || cols[j] < 0) continue;
       const int r = classes.Find(rows[j]);
       const int c = classes.Find(cols[j]);
-      Known[j] = static_cast<std::int8_t>(table.Get(r * NodeCount + c));
+      const int key = r * NodeCount + c;
+      known_[j] = static_cast<std::int8_t>(table.Get(key));
       if (BaseRead[j] >= 0) continue;
       ++open;
-      ++rowHits[r];
-      ++colHits[c];
+      ++rowHits_[r];
+      ++colHits_[c];
+      const int k = count_.Get(key);
+      if (k < 0) pairs_.push_back(key);
+      count_.Set(key, std::max(k, 0) + 1);
     }
     if (open == 0) return 0;
 
-    static const double wA = getenv("WA") ? atof(getenv("WA")) : 1, wB = getenv("WB") ? atof(getenv("WB")) : 1,
-                        wC = getenv("WC") ? atof(getenv("WC")) : 1, wD = getenv("WD") ? atof(getenv("WD")) : 1,
-                        wU = getenv("WU") ? atof(getenv("WU")) : 1;
-    double A = 0, B = 0, C = 0, D = 0;
     double score = 0;
+    const auto weigh = [&](int key, int k, int letter) {
+      const double fr = static_cast<double>(rowHits_[key / NodeCount]) / open;
+      const double fc = static_cast<double>(colHits_[key % NodeCount]) / open;
+      const double mu = fr * fc * open;
+      const double s = std::min(1.0, fr / ValueShare) * std::min(1.0, fc / ValueShare);
+      const double t = s * open;
+      const double base = k * std::log(s / (fr * fc)) + mu;  // k log B + mu
+      if (letter >= 0) return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
+      return base + Clump()(k, t);
+    };
+    for (const int key : pairs_) score += weigh(key, count_.Get(key), table.Get(key));
+    // A letter read nowhere was still due some readings.
     for (int letter = 0; letter < 26; ++letter) {
-      const int r = classes.Find(RowOf(letter));
-      const int c = classes.Find(ColOf(letter));
-      const double due = static_cast<double>(rowHits[r]) * colHits[c] / open;
-      D -= (25 * EnglishLetterShare[letter] - 1) * due;
+      const int key = classes.Find(RowOf(letter)) * NodeCount + classes.Find(ColOf(letter));
+      if (count_.Get(key) < 0 && rowHits_[key / NodeCount] > 0 && colHits_[key % NodeCount] > 0)
+        score += weigh(key, 0, letter);
     }
-    const double log25 = std::log(25.0);
-    for (std::int32_t j = 0; j < length; ++j) {
-      const int letter = Known[j];
-      if (letter < 0) continue;
-      const int before = j > 0 ? Known[j - 1] : -1;
-      const bool inCrib = j >= offset && j < cribEnd;
-      const bool newReading = !inCrib && BaseRead[j] < 0;
-      if (newReading) {
-        A += log25;
-        B += (before >= 0 ? EnglishDigraphLog[before][letter] : wU * EnglishLetterLog[letter]);
-      } else if (before >= 0 && (j - 1 < offset || j - 1 >= cribEnd) && BaseRead[j - 1] < 0) {
-        // A known letter after a new reading: the reading's right-hand context.
-        C += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
-      }
+    // Digraph context in place of single-letter odds wherever a new reading touches a known letter.
+    for (std::int32_t j = 1; j < length; ++j) {
+      const int letter = known_[j];
+      const int before = known_[j - 1];
+      if (letter < 0 || before < 0) continue;
+      const bool readingHere = !isCrib(j) && BaseRead[j] < 0;
+      const bool readingBefore = !isCrib(j - 1) && BaseRead[j - 1] < 0;
+      if (readingHere || readingBefore) score += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
     }
-    score = wA * A + wB * B + wC * C + wD * D;
-    if (getenv("DUMPR")) fprintf(stderr, "off %d reads %.0f B %.2f C %.2f D %.2f open %d\n", offset, A / log25, B, C, D, open);
     return score;
   }
+
+ private:
+  std::vector<std::int8_t> known_;  // letter known at each position under this placement, else -1
+  std::vector<int> pairs_;          // pairs met, in order
+  std::array<int, NodeCount> rowHits_{};
+  std::array<int, NodeCount> colHits_{};
+  CellTable count_;  // positions per pair
 };
 
 std::string NodeName(int node) {
@@ -430,14 +489,7 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
         consistent = classes.Join(RowOf(cribLetters[t]), rows[i]) && classes.Join(ColOf(cribLetters[t]), cols[i]);
       }
       if (!consistent) continue;
-      ++DebugRules;
-      {
-        CellSearch search(classes);
-        const bool ok = search.Feasible();
-        if (search.Steps() > SearchBudget) ++DebugExhausted;
-        DebugSteps += search.Steps();
-        if (!ok) continue;
-      }
+      if (!CellSearch(classes).Feasible()) continue;
 
       CribPlacement placement;
       placement.Period = period;

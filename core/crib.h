@@ -31,9 +31,12 @@ struct CribPlacement {
 // the equalities touch in a cell of its own (the search gives up after a fixed effort and then keeps the
 // placement, so a possible placement is never left out).
 //
-// Score is a log-likelihood ratio: every text position whose row and column are equated with those of one
-// letter reads as that letter, and these readings are scored by English digraph statistics against what
-// letters drawn at random from the crib would give. Zero means no evidence either way.
+// Score is the log of a likelihood ratio, this placement against a wrong one, from what it lets one read:
+// a text position whose row class and column class are a letter's own must be that letter, and positions
+// sharing one pair of classes must share one letter. Right placements read English letters where they
+// are due, in English digraphs, and clump the way common letters do; wrong ones read letters at the rate
+// of chance. Zero means no evidence either way (nothing left to read); scores of different periods and
+// texts are on one scale.
 //
 // Equations: one line per class of equal coordinates that has more than one member or a known value. Members
 // are written "row X" or "col X", ordered by letter and row before column, joined by " = ", with the value
