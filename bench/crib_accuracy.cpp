@@ -1,7 +1,7 @@
 // How often PlaceCrib ranks the true placement first: random encipherments of an English text with random
 // squares, cribs cut from the plaintext, an empty square. Prints a table; never run as a test.
-// Usage: crib_accuracy [TEXT] [TRIALS] [all]   (defaults bench/texts/test.txt, 300 trials per crib length;
-// "all" tries every period 2..20 instead of the true one)
+// Usage: crib_accuracy [TRIALS] [all] [TEXT]   (defaults: 300 trials per crib length; the true period as
+// the only candidate, or every period 2..20 with "all"; the held-out bench/texts/test.txt)
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -16,59 +16,29 @@
 #include "core/crib.h"
 #include "core/key_square.h"
 #include "core/solver_state.h"
+#include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
 namespace {
 
 using namespace bifid;
+using fixtures::Encipher;
+using fixtures::PlainLetters;
+using fixtures::RandomSquare;
 
 constexpr std::int32_t TextLetters = 300;
-
-// The letters of a text, upper case, J written as I (the squares here leave J out).
-std::string Letters(const std::string& text) {
-  std::string letters;
-  for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') continue;
-    letters += c == 'J' ? 'I' : c;
-  }
-  return letters;
-}
-
-std::string RandomSquare(std::mt19937& random) {
-  std::string square = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
-  std::shuffle(square.begin(), square.end(), random);
-  return square;
-}
-
-// Periodic Bifid encipherment; the last group may be short and splits at its own length.
-std::string Encipher(const std::string& plain, const std::string& square, int period) {
-  std::array<int, 26> cell{};
-  for (int q = 0; q < 25; ++q) cell[square[q] - 'A'] = q;
-  std::string cipher;
-  for (std::size_t s = 0; s < plain.size(); s += period) {
-    const std::size_t n = std::min<std::size_t>(period, plain.size() - s);
-    std::vector<int> stream(2 * n);
-    for (std::size_t u = 0; u < n; ++u) {
-      stream[u] = cell[plain[s + u] - 'A'] / 5;
-      stream[n + u] = cell[plain[s + u] - 'A'] % 5;
-    }
-    for (std::size_t j = 0; j < n; ++j) cipher += square[stream[2 * j] * 5 + stream[2 * j + 1]];
-  }
-  return cipher;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : "bench/texts/test.txt";
-  const int trials = argc > 2 ? std::atoi(argv[2]) : 300;
-  const bool allPeriods = argc > 3 && std::string(argv[3]) == "all";
+  const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+  const bool allPeriods = argc > 2 && std::string(argv[2]) == "all";
+  const std::string path = argc > 3 ? argv[3] : KESTRUNE_TEST_TEXT;
   std::ifstream file(path);
   if (!file) {
     std::fprintf(stderr, "cannot read %s\n", path.c_str());
     return 1;
   }
-  const std::string text = Letters(std::string(std::istreambuf_iterator<char>(file), {}));
+  const std::string text = PlainLetters(std::string(std::istreambuf_iterator<char>(file), {}));
   if (text.size() < static_cast<std::size_t>(TextLetters)) {
     std::fprintf(stderr, "%s holds fewer than %d letters\n", path.c_str(), TextLetters);
     return 1;
@@ -86,10 +56,9 @@ int main(int argc, char** argv) {
       const int period = std::uniform_int_distribution(5, 11)(random);
       const auto start = std::uniform_int_distribution<std::size_t>(0, text.size() - TextLetters)(random);
       const std::string plain = text.substr(start, TextLetters);
-      const std::string square = RandomSquare(random);
       SolverState state;
       ClearKeySquare(state);
-      LoadCipherText(state, Encipher(plain, square, period));
+      LoadCipherText(state, Encipher(plain, RandomSquare(random), period));
       const int offset = std::uniform_int_distribution(0, TextLetters - cribLength)(random);
       const std::string crib = plain.substr(offset, cribLength);
 

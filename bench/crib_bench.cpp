@@ -1,58 +1,34 @@
-// What PlaceCrib costs at the record's capacity: 800 letters, a 20-letter crib, periods 2 to 20.
+// What PlaceCrib costs at the record's capacity: 800 letters of English, every offset, periods 2 to 20.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "core/crib.h"
 #include "core/key_square.h"
 #include "core/solver_state.h"
+#include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
 namespace {
 
 using namespace bifid;
 
-// English-like plaintext without a corpus: words drawn from a short list, so that the crib's letters repeat
-// as a real crib's do.
-std::string Plaintext(std::size_t letters, std::mt19937& random) {
-  static const std::array<const char*, 24> words = {
-      "THE",    "OF",    "AND",   "TO",     "IN",      "A",      "IS",    "THAT",
-      "FOR",    "IT",    "AS",    "WITH",   "WAS",     "ON",     "BE",    "BY",
-      "HARBOUR", "LETTER", "MORNING", "SIGNAL", "RIVER", "SOLDIERS", "WEATHER", "NORTH"};
-  std::string text;
-  while (text.size() < letters) text += words[random() % words.size()];
-  text.resize(letters);
-  return text;
-}
-
-std::string Encipher(const std::string& plain, const std::string& square, std::size_t period) {
-  std::array<int, 26> cell{};
-  for (int q = 0; q < 25; ++q) cell[square[q] - 'A'] = q;
-  std::string cipher;
-  for (std::size_t s = 0; s < plain.size(); s += period) {
-    const std::size_t n = std::min(period, plain.size() - s);
-    std::vector<int> stream(2 * n);
-    for (std::size_t u = 0; u < n; ++u) {
-      stream[u] = cell[plain[s + u] - 'A'] / 5;
-      stream[n + u] = cell[plain[s + u] - 'A'] % 5;
-    }
-    for (std::size_t j = 0; j < n; ++j) cipher += square[stream[2 * j] * 5 + stream[2 * j + 1]];
-  }
-  return cipher;
-}
-
-// crib length as the argument; the text is enciphered with period 7 and the crib is cut from it.
+// The first 800 letters of the held-out English text, enciphered with period 7; the crib (its length is the
+// argument) is cut from the middle of the plaintext.
 void BM_PlaceCrib(benchmark::State& bench) {
+  std::ifstream file(KESTRUNE_TEST_TEXT);
+  const std::string plain =
+      fixtures::PlainLetters(std::string(std::istreambuf_iterator<char>(file), {})).substr(0, CipherCapacity);
+  if (plain.size() < static_cast<std::size_t>(CipherCapacity)) {
+    bench.SkipWithError("cannot read the English test text");
+    return;
+  }
   std::mt19937 random(11);
-  std::string square = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
-  std::shuffle(square.begin(), square.end(), random);
-  const std::string plain = Plaintext(CipherCapacity, random);
   SolverState state;
   ClearKeySquare(state);
-  LoadCipherText(state, Encipher(plain, square, 7));
+  LoadCipherText(state, fixtures::Encipher(plain, fixtures::RandomSquare(random), 7));
   const std::string crib = plain.substr(400, static_cast<std::size_t>(bench.range(0)));
   std::size_t listed = 0;
   for (auto _ : bench) {
@@ -62,7 +38,7 @@ void BM_PlaceCrib(benchmark::State& bench) {
   }
   bench.counters["listed"] = static_cast<double>(listed);
 }
-BENCHMARK(BM_PlaceCrib)->ArgName("crib")->Arg(20)->Arg(12)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceCrib)->ArgName("crib")->Arg(20)->Arg(15)->Arg(12)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
