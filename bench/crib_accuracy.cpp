@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
       const std::string crib = plain.substr(offset, cribLength);
 
       const auto begin = std::chrono::steady_clock::now();
-      const auto placements = allPeriods ? PlaceCrib(state, crib, 2, 20) : PlaceCrib(state, crib, period, period);
+      const auto placements =
+          allPeriods ? PlaceCrib(state, crib, 2, 20) : PlaceCrib(state, crib, period, period);
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
       listed += static_cast<double>(placements.size());
       const auto found = std::find_if(placements.begin(), placements.end(), [&](const CribPlacement& p) {
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     const auto first = std::count(ranks.begin(), ranks.end(), 1);
     const auto top3 = std::count_if(ranks.begin(), ranks.end(), [](int r) { return r <= 3; });
     std::printf("%4d  %5.3f  %11d  %5.3f  %11.1f  %11.3f\n", cribLength, static_cast<double>(first) / trials,
-                ranks[ranks.size() / 2], static_cast<double>(top3) / trials, listed / trials, 1000 * seconds / trials);
+                ranks[ranks.size() / 2], static_cast<double>(top3) / trials, listed / trials,
+                1000 * seconds / trials);
   }
   return 0;
 }

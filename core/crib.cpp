@@ -30,6 +30,8 @@ struct Classes {
   std::array<std::int8_t, NodeCount> Value;
   std::array<std::uint32_t, NodeCount> RowLetters;
   std::array<std::uint32_t, NodeCount> ColLetters;
+  std::array<std::int8_t, NodeCount> RowCount;  // bits in RowLetters, kept so that no join counts bits
+  std::array<std::int8_t, NodeCount> ColCount;
 
   Classes() {
     for (int i = 0; i < NodeCount; ++i) {
@@ -37,6 +39,8 @@ struct Classes {
       Value[i] = static_cast<std::int8_t>(i >= VarCount ? i - VarCount : -1);
       RowLetters[i] = i < VarCount && i % 2 == 0 ? 1u << (i / 2) : 0;
       ColLetters[i] = i < VarCount && i % 2 == 1 ? 1u << (i / 2) : 0;
+      RowCount[i] = RowLetters[i] != 0;
+      ColCount[i] = ColLetters[i] != 0;
     }
   }
 
@@ -63,11 +67,15 @@ struct Classes {
     const std::uint32_t rowsB = RowLetters[b];
     const std::uint32_t colsA = ColLetters[a];
     const std::uint32_t colsB = ColLetters[b];
-    if (std::popcount(rowsA | rowsB) > 5 || std::popcount(colsA | colsB) > 5) return false;
+    const int rowCount = RowCount[a] + RowCount[b];
+    const int colCount = ColCount[a] + ColCount[b];
+    if (rowCount > 5 || colCount > 5) return false;
     if (Value[b] >= 0) std::swap(a, b);
     Parent[b] = static_cast<std::int8_t>(a);
     RowLetters[a] = rowsA | rowsB;
     ColLetters[a] = colsA | colsB;
+    RowCount[a] = static_cast<std::int8_t>(rowCount);
+    ColCount[a] = static_cast<std::int8_t>(colCount);
     // Letters now sharing a row class must not share a column class, and the other way round.
     for (std::uint32_t y = rowsB; y != 0 && rowsA != 0; y &= y - 1) {
       if (ColLetters[Find(ColOf(std::countr_zero(y)))] & rowsA) return false;
@@ -327,7 +335,8 @@ ClumpTable& Clump() {
 // class is part of one coordinate value; the positions holding letter X at cell (R, C) have their row in R
 // about f(R) / 0.2 of the time (no more than always), so the count has mean P(X) * s * N with
 // s = min(1, f(R) / 0.2) * min(1, f(C) / 0.2), which is P(X) * B times mu. So:
-// - a pair that is a letter's own reads as that letter; k readings of L weigh k log(P(L) B) - (P(L) B - 1) mu,
+// - a pair that is a letter's own reads as that letter; k readings of L weigh k log(P(L) B) - (P(L) B - 1)
+// mu,
 //   with P(L) for a reading taken from its left neighbour when that is known (digraph statistics), and a
 //   known letter right after a reading gaining the same for its left context;
 // - a pair that names no letter holds one letter unknown: its count weighs as the mean over the letters,
@@ -337,8 +346,8 @@ class Scorer {
  public:
   std::vector<std::int8_t> BaseRead;  // letter the filled cells alone read at each position, else -1
 
-  double Score(Classes& classes, const CellTable& table, const std::vector<int>& rows, const std::vector<int>& cols,
-               std::int32_t offset, const std::vector<int>& cribLetters) {
+  double Score(Classes& classes, const CellTable& table, const std::vector<int>& rows,
+               const std::vector<int>& cols, std::int32_t offset, const std::vector<int>& cribLetters) {
     const auto length = static_cast<std::int32_t>(rows.size());
     const auto cribEnd = offset + static_cast<std::int32_t>(cribLetters.size());
     const auto isCrib = [&](std::int32_t j) { return j >= offset && j < cribEnd; };
@@ -376,7 +385,8 @@ class Scorer {
       const double s = std::min(1.0, fr / ValueShare) * std::min(1.0, fc / ValueShare);
       const double t = s * open;
       const double base = k * std::log(s / (fr * fc)) + mu;  // k log B + mu
-      if (letter >= 0) return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
+      if (letter >= 0)
+        return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
       return base + Clump()(k, t);
     };
     for (const int key : pairs_) score += weigh(key, count_.Get(key), table.Get(key));
@@ -450,6 +460,18 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
   const auto cribLength = static_cast<std::int32_t>(cribLetters.size());
   if (cribLength == 0 || cribLength > length) return placements;
 
+  // Repeated crib letters join ciphertext coordinates with each other, which is where wrong placements
+  // break the rules; joining them first rejects most placements after a few joins.
+  std::array<int, 26> repeats{};
+  for (const int letter : cribLetters) ++repeats[letter];
+  std::vector<std::int32_t> joinOrder(cribLetters.size());
+  for (std::int32_t t = 0; t < cribLength; ++t) joinOrder[t] = t;
+  std::stable_sort(joinOrder.begin(), joinOrder.end(), [&](std::int32_t a, std::int32_t b) {
+    const int ra = repeats[cribLetters[a]];
+    const int rb = repeats[cribLetters[b]];
+    return ra != rb ? ra > rb : cribLetters[a] < cribLetters[b];
+  });
+
   const std::int32_t lowest = std::max(minPeriod, 1);
   // Every period from the text's length on splits it as one group: the smallest such period stands for all.
   const std::int32_t highest = std::min(maxPeriod, std::max(lowest, length));
@@ -468,7 +490,8 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
   // The letter the filled cells alone name for each pair of classes.
   std::vector<std::int8_t> baseLetter(NodeCount * NodeCount, -1);
   for (int letter = 0; letter < 26; ++letter)
-    baseLetter[base.Find(RowOf(letter)) * NodeCount + base.Find(ColOf(letter))] = static_cast<std::int8_t>(letter);
+    baseLetter[base.Find(RowOf(letter)) * NodeCount + base.Find(ColOf(letter))] =
+        static_cast<std::int8_t>(letter);
 
   std::vector<int> rows;
   std::vector<int> cols;
@@ -484,9 +507,11 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
     for (std::int32_t offset = 0; offset + cribLength <= length; ++offset) {
       Classes classes = base;
       bool consistent = true;
-      for (std::int32_t t = 0; t < cribLength && consistent; ++t) {
+      for (const std::int32_t t : joinOrder) {
+        if (!consistent) break;
         const auto i = static_cast<std::size_t>(offset + t);
-        consistent = classes.Join(RowOf(cribLetters[t]), rows[i]) && classes.Join(ColOf(cribLetters[t]), cols[i]);
+        consistent =
+            classes.Join(RowOf(cribLetters[t]), rows[i]) && classes.Join(ColOf(cribLetters[t]), cols[i]);
       }
       if (!consistent) continue;
       if (!CellSearch(classes).Feasible()) continue;

@@ -13,15 +13,18 @@ namespace bifid {
 // One place where the crib can stand under one period.
 struct CribPlacement {
   std::int32_t Period = 0;
-  std::int32_t Offset = 0;             // index in CipherText of the crib's first letter
-  double Score = 0;                    // evidence that the crib stands here; higher is stronger
-  char ForcedCells[26] = {};           // per cell: the letter this placement and the filled cells fix there, else EmptyCell; zero at 25
-  std::vector<std::string> Equations;  // one readable line per class of equal coordinates, e.g. "row A = row S = col N"
+  std::int32_t Offset = 0;  // index in CipherText of the crib's first letter
+  double Score = 0;         // evidence that the crib stands here; higher is stronger
+  char ForcedCells[26] =
+      {};  // per cell: the letter this placement and the filled cells fix there, else EmptyCell; zero at 25
+  std::vector<std::string>
+      Equations;  // one readable line per class of equal coordinates, e.g. "row A = row S = col N"
 };
 
-// Every placement of the crib under every period from max(minPeriod, 1) to maxPeriod at every offset from 0 to
-// CipherLen minus the crib's length that is not impossible, strongest first (equal scores: smaller period, then
-// smaller offset). Crib letters "A".."Z" and "a".."z" (taken as upper case) count; other characters are skipped.
+// Every placement of the crib under every period from max(minPeriod, 1) to maxPeriod at every offset from 0
+// to CipherLen minus the crib's length that is not impossible, strongest first (equal scores: smaller period,
+// then smaller offset). Crib letters "A".."Z" and "a".."z" (taken as upper case) count; other characters are
+// skipped.
 //
 // A placement equates each crib letter's row and column with two coordinates of the ciphertext (the group
 // rule of Decipher, the short last group included); the filled cells of KeySquare fix the row and column of
