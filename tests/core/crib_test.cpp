@@ -161,6 +161,12 @@ std::vector<RuleCase> RuleCases() {
       {"SixLettersInOneRow", "AAAAAABCDEFG", empty, "HIKLMNOPQRST", 12, {}},
       // The same crib where the columns coincide is refused as well (letters sharing row and column).
       {"SixLettersInOneCell", "AAAAAABBBBBB", empty, "HIKLMNOPQRST", 12, {}},
+      // Beyond the three rules: in a group of two "GG" carries rows row G, col G and columns row G, col G,
+      // so D gets row = column (row G) and I too (col G). Three such groups give six letters whose row
+      // equals their column, in six classes no two of which may share a value (the letters would share a
+      // cell), yet the diagonal has five cells. No rule sees it; the search for values does.
+      {"SixLettersOnTheDiagonal", "GGEEAA", empty, "DICFJH", 2, {}},
+      {"FiveLettersOnTheDiagonal", "GGEEAA", empty, "DICFJ", 2, {"2:0", "2:1"}},
   };
 }
 
@@ -169,7 +175,9 @@ class PlaceCribRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(PlaceCribRules, ListsExactlyThePossiblePlacements) {
   const RuleCase& c = GetParam();
   const SolverState state = MakeState(c.cipher, c.square);
-  EXPECT_EQ(Places(PlaceCrib(state, c.crib, c.period, c.period)), c.places);
+  std::vector<std::string> places = Places(PlaceCrib(state, c.crib, c.period, c.period));
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(places, c.places);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worked, PlaceCribRules, ::testing::ValuesIn(RuleCases()),
