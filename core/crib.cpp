@@ -356,6 +356,8 @@ class Scorer {
     rowHits_.fill(0);
     colHits_.fill(0);
     count_.Next();
+    std::array<int, VarCount> root;
+    for (int node = 0; node < VarCount; ++node) root[node] = classes.Find(node);
     int open = 0;
     for (std::int32_t j = 0; j < length; ++j) {
       if (isCrib(j)) {
@@ -363,8 +365,8 @@ class Scorer {
         continue;
       }
       if (rows[j] < 0 || cols[j] < 0) continue;
-      const int r = classes.Find(rows[j]);
-      const int c = classes.Find(cols[j]);
+      const int r = root[rows[j]];
+      const int c = root[cols[j]];
       const int key = r * NodeCount + c;
       known_[j] = static_cast<std::int8_t>(table.Get(key));
       if (BaseRead[j] >= 0) continue;
@@ -378,13 +380,21 @@ class Scorer {
     if (open == 0) return 0;
 
     double score = 0;
+    // Per class: its share f, its saturated share min(1, f / 0.2), and the log of their ratio.
+    for (int node = 0; node < NodeCount; ++node) {
+      const double fr = static_cast<double>(rowHits_[node]) / open;
+      const double fc = static_cast<double>(colHits_[node]) / open;
+      rowShare_[node] = {fr, std::min(1.0, fr / ValueShare),
+                         fr > 0 ? std::log(std::min(1.0, fr / ValueShare) / fr) : 0};
+      colShare_[node] = {fc, std::min(1.0, fc / ValueShare),
+                         fc > 0 ? std::log(std::min(1.0, fc / ValueShare) / fc) : 0};
+    }
     const auto weigh = [&](int key, int k, int letter) {
-      const double fr = static_cast<double>(rowHits_[key / NodeCount]) / open;
-      const double fc = static_cast<double>(colHits_[key % NodeCount]) / open;
-      const double mu = fr * fc * open;
-      const double s = std::min(1.0, fr / ValueShare) * std::min(1.0, fc / ValueShare);
-      const double t = s * open;
-      const double base = k * std::log(s / (fr * fc)) + mu;  // k log B + mu
+      const Share& r = rowShare_[key / NodeCount];
+      const Share& c = colShare_[key % NodeCount];
+      const double mu = r.F * c.F * open;
+      const double t = r.Saturated * c.Saturated * open;
+      const double base = k * (r.LogRatio + c.LogRatio) + mu;  // k log B + mu
       if (letter >= 0)
         return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
       return base + Clump()(k, t);
@@ -414,6 +424,11 @@ class Scorer {
   std::array<int, NodeCount> rowHits_{};
   std::array<int, NodeCount> colHits_{};
   CellTable count_;  // positions per pair
+  struct Share {
+    double F, Saturated, LogRatio;
+  };
+  std::array<Share, NodeCount> rowShare_{};
+  std::array<Share, NodeCount> colShare_{};
 };
 
 std::string NodeName(int node) {
