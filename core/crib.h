@@ -15,10 +15,10 @@ struct CribPlacement {
   std::int32_t Period = 0;
   std::int32_t Offset = 0;  // index in CipherText of the crib's first letter
   double Score = 0;         // evidence that the crib stands here; higher is stronger
-  char ForcedCells[26] =
-      {};  // per cell: the letter this placement and the filled cells fix there, else EmptyCell; zero at 25
-  std::vector<std::string>
-      Equations;  // one readable line per class of equal coordinates, e.g. "row A = row S = col N"
+  // Per cell: the letter this placement and the filled cells fix there, else EmptyCell; zero at 25.
+  char ForcedCells[26] = {};
+  // One readable line per class of equal coordinates, e.g. "row A = row S = col N".
+  std::vector<std::string> Equations;
 };
 
 // Every placement of the crib under every period from max(minPeriod, 1) to maxPeriod at every offset from 0
@@ -38,8 +38,8 @@ struct CribPlacement {
 // a text position whose row class and column class are a letter's own must be that letter, and positions
 // sharing one pair of classes must share one letter. Right placements read English letters where they
 // are due, in English digraphs, and clump the way common letters do; wrong ones read letters at the rate
-// of chance. Zero means no evidence either way (nothing left to read); scores of different periods and
-// texts are on one scale.
+// of chance. Zero means no evidence either way (nothing left to read); placements under different periods
+// are scored on one scale, so a range of periods can be ranked together.
 //
 // Equations: one line per class of equal coordinates that has more than one member or a known value. Members
 // are written "row X" or "col X", ordered by letter and row before column, joined by " = ", with the value
@@ -53,6 +53,12 @@ struct CribPlacement {
 // Periods beyond CipherLen all split the text as one group; that placement is reported once, under the
 // smallest period of the range that gives it (CipherLen, or minPeriod when minPeriod is larger). A range
 // with maxPeriod below max(minPeriod, 1) gives no placements. CipherLen outside 0..800 is clamped.
+//
+// Cost: every period and offset is tried, and each placement that survives is scored over the whole text,
+// so short cribs over wide ranges cost most. At 800 letters and periods 2..20 a 20-letter crib takes about
+// 3 ms and an 8-letter one about 0.1 s (some 7,000 placements survive); a one- or three-letter crib over
+// every period up to 800 leaves over half a million placements and takes many seconds and some 200 MB, so
+// callers should offer such ranges only with longer cribs.
 std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
                                      std::int32_t maxPeriod);
 
