@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "core/solver_state.h"
 
@@ -24,13 +25,15 @@ class TBifid_GUI : public QWidget {
   // Fills the key square with empty cells.
   void FormCreate();
   // Replaces the worksheet's text with the clipboard's and takes its ciphertext in; redraws nothing.
-  // Tells the user when the text did not fit.
+  // A very long text is shown by its start with a line that says how much of it that is. Tells the user
+  // when the text did not fit.
   void PasteClick();
   // Takes the selected period (none while the user types) and redraws; a text that is no number is
   // reported and changes nothing.
   void ComboBox1Change();
   // Stores the character just before the caret into the cell it stands by, recomputes the plaintext
-  // when the character counts, and redraws.
+  // when the character counts, and redraws. Runs for a key released in the square whose press the square
+  // also had.
   void SquareKeyUp();
   // Rewrites the square (red when a letter repeats) and the worksheet from the solver state.
   void Redraw();
@@ -44,6 +47,8 @@ class TBifid_GUI : public QWidget {
 
   std::unique_ptr<Ui::TBifid_GUI> ui;
   bifid::SolverState state_;
+  std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
+  bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
 };
 
 namespace kestrune {
