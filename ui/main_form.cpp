@@ -33,7 +33,9 @@ char ToSingleByte(QChar c) {
 // frame marks) a carriage return and a line feed, a no-break space a space, any other UTF-16 unit one byte.
 std::string PastedText(QStringView text) {
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
+  // Room for every character and the second byte of each line break, so that a long text is not copied
+  // again as it grows.
+  bytes.reserve(static_cast<std::size_t>(text.size() + text.count(u'\n') + text.count(u'\r')) + 64);
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     switch (c.unicode()) {
@@ -60,7 +62,7 @@ std::string PastedText(QStringView text) {
 // A text box lays out a line with no place to break it in a time that grows with the square of its
 // length (a million letters take tens of seconds), and a long text of any shape takes long to put in.
 // A pasted text of more UTF-16 units than this is shown by its start alone; the program reads far less.
-constexpr qsizetype ShownPasteLimit = 1 << 15;
+constexpr qsizetype ShownPasteLimit = 1 << 14;
 
 // The start of a pasted text that the worksheet's text box shows: all of it up to ShownPasteLimit, else
 // cut there, never inside a character of two units or between the two of a CR LF.
