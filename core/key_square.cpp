@@ -2,6 +2,7 @@
 #include "core/key_square.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace bifid {
 
@@ -35,6 +36,20 @@ std::vector<std::string> SquareLines(const char* keySquare) {
     for (int m = 0; m < 5; ++m) lines[k][1 + 2 * m] = keySquare[5 * k + m];
   }
   return lines;
+}
+
+void RelabelSquare(SolverState& state, const std::array<int, 5>& order) {
+  bool seen[5]{};
+  for (const int r : order) {
+    if (r < 0 || r > 4 || seen[r]) throw std::invalid_argument("order is not a permutation of 0..4");
+    seen[r] = true;
+  }
+  char moved[CellCount];
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 5; ++column)
+      moved[order[row] * 5 + order[column]] = state.KeySquare[row * 5 + column];
+  }
+  std::memcpy(state.KeySquare, moved, CellCount);
 }
 
 bool HasDuplicate(const char* keySquare) {

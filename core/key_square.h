@@ -1,6 +1,7 @@
 // Editing the key square by keystrokes in its text, the text of the square, and the repeated-letter test.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ bool ApplyKeystroke(SolverState& state, int offset, std::optional<char> characte
 // The five lines of the square's text, without line breaks: " A . C . E " and so on.
 // Reads cells 0..24 of keySquare.
 std::vector<std::string> SquareLines(const char* keySquare);
+
+// Moves row r and column r of the square to row and column order[r], together. The result enciphers every
+// text exactly as before; this is how a rebuilt square is turned until its keyword can be read.
+// Throws std::invalid_argument unless order is a permutation of 0..4. Changes KeySquare only.
+void RelabelSquare(SolverState& state, const std::array<int, 5>& order);
 
 // True when two filled cells among 0..24 hold the same character; empty cells never count.
 bool HasDuplicate(const char* keySquare);

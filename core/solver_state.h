@@ -31,6 +31,8 @@ struct SolverState {
   char KeySquare[CellCount + 1]{};        // cells 0..24 row by row, then a zero byte
   std::int32_t CipherLen{};               // letters in CipherText
   std::int32_t Period{};                  // 0 until one is chosen
+
+  bool operator==(const SolverState&) const = default;
 };
 
 // Raised when a text is not an integer; what() is "'<text>' is not a valid integer value".

@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QUndoStack>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "ui/session/state_step.h"
 #include "ui_main_form.h"  // generated from main_form.ui
 
 namespace {
@@ -31,7 +34,7 @@ char ToSingleByte(QChar c) {
 // A pasted text as the solver reads it, which is how the worksheet's text box gives it back after
 // pasting it: every line break (CR LF, a lone CR or LF, a paragraph or line separator, the document's
 // frame marks) a carriage return and a line feed, a no-break space a space, any other UTF-16 unit one byte.
-std::string PastedText(QStringView text) {
+std::string SolverTextOf(QStringView text) {
   std::string bytes;
   // Room for every character and the second byte of each line break, so that a long text is not copied
   // again as it grows.
@@ -98,6 +101,27 @@ void PinFontsToPixels(QWidget* form) {
 }
 
 QString MessageCaption() { return QGuiApplication::applicationDisplayName(); }
+
+// A key cell's content from a letter handed to an operation: upper case, EmptyCell for anything else.
+char ToCell(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = bifid::ToKeyLetter(letter);
+  return bifid::IsCipherLetter(letter) ? letter : bifid::EmptyCell;
+}
+
+// The pasted text as the text box showed it: the solver keeps each line break as CR LF.
+QString PastedText(const bifid::SolverState& state) {
+  QString text =
+      QString::fromLatin1(state.PasteBuffer, qsizetype(strnlen(state.PasteBuffer, sizeof state.PasteBuffer)));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+// Two states that differ at most in their plaintext, which is derived from the rest.
+bool SameButPlaintext(const bifid::SolverState& a, const bifid::SolverState& b) {
+  bifid::SolverState copy = a;
+  std::memcpy(copy.PlainText, b.PlainText, sizeof copy.PlainText);
+  return copy == b;
+}
 
 // What the solver is handed for a key release in the square: the offset of the character just before
 // the selection's start, and that character (none when the text box is empty).
@@ -219,6 +243,22 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   disconnect(ui->ComboBox1->lineEdit(), &QLineEdit::returnPressed, ui->ComboBox1, nullptr);
   ui->Square->installEventFilter(this);
 
+  // Undo and redo from anywhere in the window. The text boxes' and the period field's own text undo
+  // would take these keys first (see eventFilter); the solve's history is the one that counts.
+  undoStack_ = new QUndoStack(this);
+  const auto addShortcut = [this](const QKeySequence& keys, void (QUndoStack::*step)()) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this, step] {
+      ForgetKeysDown();  // the keys held for it belong to the undo: their releases are no keystrokes
+      (undoStack_->*step)();
+    });
+  };
+  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &QUndoStack::undo);
+  addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QUndoStack::redo);
+  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &QUndoStack::redo);
+  for (QWidget* box : {static_cast<QWidget*>(ui->Display), static_cast<QWidget*>(ui->ComboBox1->lineEdit())})
+    box->installEventFilter(this);
+
   FormCreate();
 }
 
@@ -234,7 +274,7 @@ void TBifid_GUI::PasteClick() {
     // The clipboard's text is read as it stands rather than back from the text box, which need then hold
     // no more of a long text than it can show at once.
     const QString pasted = QGuiApplication::clipboard()->text();
-    const std::string text = PastedText(pasted);
+    const std::string text = SolverTextOf(pasted);
     const QStringView shown = ShownStart(pasted);
     ui->Display->clear();
     if (shown.size() == pasted.size()) {
@@ -243,12 +283,14 @@ void TBifid_GUI::PasteClick() {
       const QLocale locale;
       ui->Display->insertPlainText(shown.toString() + u'\n' +
                                    tr("[Only the first %1 of the %2 pasted characters are shown here.]")
-                                       .arg(locale.toString(qulonglong(PastedText(shown).size())),
+                                       .arg(locale.toString(qulonglong(SolverTextOf(shown).size())),
                                             locale.toString(qulonglong(text.size()))));
     }
     ui->Display->ensureCursorVisible();  // as after the text box's own paste
     const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
+    const bifid::SolverState before = state_;
     bifid::LoadCipherText(state_, text);
+    Record(before, tr("Paste"));
     if (summary.WasCut()) {
       QMessageBox box(QMessageBox::Information, MessageCaption(), CutNote(summary), QMessageBox::Ok, this);
       box.exec();
@@ -262,8 +304,10 @@ void TBifid_GUI::ComboBox1Change() {
   try {
     const int index = ui->ComboBox1->currentIndex();
     const QString text = index < 0 ? QString() : ui->ComboBox1->itemText(index);
+    const bifid::SolverState before = state_;
     bifid::SetPeriod(state_, text.toStdString());
     Redraw();
+    Record(before, tr("Period %1").arg(state_.Period));
   } catch (const std::exception& error) {
     ShowException(this, error);
   }
@@ -286,14 +330,16 @@ void TBifid_GUI::PeriodEdited() {
 void TBifid_GUI::SquareKeyUp() {
   try {
     const Keystroke keystroke = CharacterBeforeSelection(ui->Square);
+    const bifid::SolverState before = state_;
     const bool recompute = bifid::ApplyKeystroke(state_, keystroke.offset, keystroke.character);
     // Before a period is chosen there are no groups to decipher or lay out: the square alone is redrawn.
     if (state_.Period < 1) {
       RedrawSquare();
-      return;
+    } else {
+      if (recompute) bifid::Decipher(state_);
+      Redraw();
     }
-    if (recompute) bifid::Decipher(state_);
-    Redraw();
+    Record(before, tr("Type in the square"));
   } catch (const std::exception& error) {
     ShowException(this, error);
   }
@@ -314,11 +360,142 @@ void TBifid_GUI::Redraw() {
   ReplaceText(ui->Display, JoinLines(bifid::WorksheetLines(state_)));
 }
 
+void TBifid_GUI::Record(const bifid::SolverState& before, const QString& stepName) {
+  if (before == state_) return;
+  if (!SameButPlaintext(before, state_)) {
+    undoStack_->push(new kestrune::StateStep(stepName, before, state_,
+                                             [this](const bifid::SolverState& saved) { Restore(saved); }));
+  }
+  emit StateChanged();
+}
+
+void TBifid_GUI::Restore(const bifid::SolverState& state) {
+  state_ = state;
+  ShowWholeState();
+  emit StateChanged();
+}
+
+void TBifid_GUI::ShowWholeState() {
+  if (state_.Period >= 1) {
+    bifid::Decipher(state_);
+    Redraw();
+  } else {
+    // No groups yet: the square, and the text as pasted, as after a paste.
+    RedrawSquare();
+    ReplaceText(ui->Display, PastedText(state_));
+  }
+  ShowPeriodInList();
+}
+
+void TBifid_GUI::ShowPeriodInList() {
+  QComboBox* list = ui->ComboBox1;
+  const QSignalBlocker blocker(list);
+  const int index = state_.Period >= 1 ? list->findText(QString::number(state_.Period)) : -1;
+  if (index >= 0) {
+    list->setCurrentIndex(index);
+    return;
+  }
+  list->setCurrentIndex(-1);
+  list->setEditText(state_.Period >= 1 ? QString::number(state_.Period) : tr("Period"));
+}
+
+template <typename Change>
+void TBifid_GUI::ChangeSquare(const QString& stepName, Change change) {
+  const bifid::SolverState before = state_;
+  change();
+  if (std::memcmp(before.KeySquare, state_.KeySquare, sizeof state_.KeySquare) == 0) return;
+  if (state_.Period >= 1) {
+    bifid::Decipher(state_);
+    Redraw();
+  } else {
+    RedrawSquare();
+  }
+  Record(before, stepName);
+}
+
+void TBifid_GUI::SetCell(int cell, char letter) {
+  if (cell < 0 || cell >= bifid::CellCount) return;
+  ChangeSquare(tr("Set cell"), [&] { state_.KeySquare[cell] = ToCell(letter); });
+}
+
+void TBifid_GUI::SetSquare(std::string_view cells, const QString& stepName) {
+  ChangeSquare(stepName, [&] {
+    for (std::size_t i = 0; i < std::size_t(bifid::CellCount); ++i)
+      state_.KeySquare[i] = i < cells.size() ? ToCell(cells[i]) : bifid::EmptyCell;
+  });
+}
+
+void TBifid_GUI::Relabel(const std::array<int, 5>& order) {
+  try {
+    ChangeSquare(tr("Relabel"), [&] { bifid::RelabelSquare(state_, order); });
+  } catch (const std::exception& error) {
+    ShowException(this, error);
+  }
+}
+
+void TBifid_GUI::ClearSquare() {
+  ChangeSquare(tr("Clear square"), [&] { bifid::ClearKeySquare(state_); });
+}
+
+void TBifid_GUI::SetAnyPeriod(std::int32_t period) {
+  if (period < 1 || period == state_.Period) return;
+  const bifid::SolverState before = state_;
+  state_.Period = period;
+  Redraw();
+  ShowPeriodInList();
+  Record(before, tr("Period %1").arg(period));
+}
+
+void TBifid_GUI::SetCribs(const QStringList& cribs) {
+  if (cribs == cribs_) return;
+  cribs_ = cribs;
+  emit ExtrasChanged();
+}
+
+void TBifid_GUI::SetNotes(const QString& notes) {
+  if (notes == notes_) return;
+  notes_ = notes;
+  emit ExtrasChanged();
+}
+
+void TBifid_GUI::NewPuzzle() {
+  const bifid::SolverState before = state_;
+  state_ = bifid::SolverState{};
+  FormCreate();
+  ShowWholeState();
+  Record(before, tr("New puzzle"));
+}
+
+void TBifid_GUI::ReplaceState(const bifid::SolverState& state, const QString& stepName) {
+  const bifid::SolverState before = state_;
+  state_ = state;
+  ShowWholeState();
+  Record(before, stepName);
+}
+
+void TBifid_GUI::ForgetKeysDown() {
+  keysDownInSquare_.clear();
+  compositionAwaitsRelease_ = false;
+}
+
 bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
+  // The text boxes' own undo keys would win over the window's shortcuts; refusing the override hands
+  // them on to the solve's history.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+        key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y) ||
+        key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z)) {
+      event->ignore();
+      return true;
+    }
+  }
   if (watched != ui->Square) return QWidget::eventFilter(watched, event);
+
   // A release is a keystroke in the square only when the square also had the key's press. Releases of
-  // keys pressed elsewhere (the Return that closed a message box, the Tab that moved the focus in, a
-  // shortcut the window took) store nothing and report nothing. A held key's repeats end in one release.
+  // keys pressed elsewhere (the Return that closed a message box, the Tab that moved the focus in, the
+  // keys of a shortcut the window took) store nothing and report nothing. A held key's repeats end in
+  // one release.
   switch (event->type()) {
     case QEvent::KeyPress: {
       const quint64 key = KeyIdentity(static_cast<QKeyEvent*>(event));
@@ -347,9 +524,7 @@ bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::FocusOut:
-      // Keys still down now go up elsewhere, or come back after the focus has been away.
-      keysDownInSquare_.clear();
-      compositionAwaitsRelease_ = false;
+      ForgetKeysDown();  // they now go up elsewhere, or come back after the focus has been away
       break;
     default:
       break;

@@ -1,13 +1,18 @@
 // The main window: the Designer form, its handlers, and the redraw from the solver state.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/solver_state.h"
 
 class QPlainTextEdit;
+class QUndoStack;
 namespace Ui {
 class TBifid_GUI;  // generated from main_form.ui
 }
@@ -38,15 +43,66 @@ class TBifid_GUI : public QWidget {
   // Rewrites the square (red when a letter repeats) and the worksheet from the solver state.
   void Redraw();
 
+  // Operations for the program's other views (the bench, undo, session files). The form stays the one
+  // owner of the solver state: each operation stores, deciphers when the square changed, redraws this
+  // window as Redraw does, records one undoable step when something changed and emits StateChanged once.
+  // Letters are "A".."Z" (lower case taken as upper) or EmptyCell; anything else empties the cell.
+  void SetCell(int cell, char letter);
+  // Sets cells 0..24 from the first 25 characters of cells (fewer: the rest is emptied).
+  void SetSquare(std::string_view cells, const QString& stepName);
+  // Any period of 1 or more; the period list shows it, selected when it is one of its entries.
+  void SetAnyPeriod(std::int32_t period);
+  // Moves rows and columns together (see bifid::RelabelSquare); a bad order changes nothing.
+  void Relabel(const std::array<int, 5>& order);
+  void ClearSquare();
+  // Clears the text, the period and the square, as at start-up.
+  void NewPuzzle();
+  // Takes a whole state over (an opened or recovered session) as one step, plaintext recomputed.
+  void ReplaceState(const bifid::SolverState& state, const QString& stepName);
+
+  // What a solve keeps beside the solver state: the cribs tried and the user's notes. Kept here so that
+  // they live as long as the state, whether or not a view that edits them is open; not undo steps.
+  const QStringList& Cribs() const { return cribs_; }
+  void SetCribs(const QStringList& cribs);
+  const QString& Notes() const { return notes_; }
+  void SetNotes(const QString& notes);
+
+  // Every change of the solver state, one step each.
+  QUndoStack* UndoStack() const { return undoStack_; }
+
+ signals:
+  // After every change of the solver state, from this window's handlers or the operations above.
+  void StateChanged();
+  // After the cribs or the notes changed.
+  void ExtrasChanged();
+  // The user asked for the bench (its button or F2).
+  void BenchRequested();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RedrawSquare();
+  // Keys down in the square are forgotten: their releases, wherever they land, are no keystrokes.
+  void ForgetKeysDown();
   void PeriodEdited();
+  // Records the change from before to the current state as one step named stepName (none when only the
+  // plaintext differs) and tells the other views.
+  void Record(const bifid::SolverState& before, const QString& stepName);
+  // Puts a saved state back (undo, redo): plaintext recomputed, both boxes and the period list redrawn.
+  void Restore(const bifid::SolverState& state);
+  // Changes the square through change(), then deciphers when it changed, redraws and records.
+  template <typename Change>
+  void ChangeSquare(const QString& stepName, Change change);
+  void ShowPeriodInList();
+  // Redraws both boxes and the period list for a state taken over whole, plaintext recomputed.
+  void ShowWholeState();
 
   std::unique_ptr<Ui::TBifid_GUI> ui;
   bifid::SolverState state_;
+  QUndoStack* undoStack_;
+  QStringList cribs_;
+  QString notes_;
   std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
   bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
 };
