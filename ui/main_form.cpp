@@ -158,11 +158,13 @@ Keystroke CharacterBeforeSelection(const QPlainTextEdit* box) {
   return {offset - 1, before};
 }
 
-// A key as both its press and its release name it. The platform's scan code stays the same when a
-// modifier changes the key's meaning in between (Shift let go before "1"); events without one (made up
-// by a program) carry the key code alone.
+// A key as both its press and its release name it: by the platform's code for the physical key where
+// there is one (the scan code; on some platforms only the virtual key), which stays the same when a
+// modifier changes the key's meaning in between (Shift let go before "1"); events without either (made
+// up by a program) by the key code alone.
 quint64 KeyIdentity(const QKeyEvent* event) {
   if (event->nativeScanCode() != 0) return (quint64{1} << 32) | event->nativeScanCode();
+  if (event->nativeVirtualKey() != 0) return (quint64{2} << 32) | event->nativeVirtualKey();
   return static_cast<quint32>(event->key());
 }
 
@@ -248,10 +250,9 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   undoStack_ = new QUndoStack(this);
   const auto addShortcut = [this](const QKeySequence& keys, void (QUndoStack::*step)()) {
     auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this, step] {
-      ForgetKeysDown();  // the keys held for it belong to the undo: their releases are no keystrokes
-      (undoStack_->*step)();
-    });
+    // The keys held for it belong to the undo: their releases are no keystrokes in the square.
+    connect(shortcut, &QShortcut::activated, this, &TBifid_GUI::ForgetKeysDown);
+    connect(shortcut, &QShortcut::activated, undoStack_, step);
   };
   addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &QUndoStack::undo);
   addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QUndoStack::redo);
