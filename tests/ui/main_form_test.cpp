@@ -33,6 +33,20 @@ bool LiberationStandsIn() {
   return !families.contains("Times New Roman") && !families.contains("Courier New");
 }
 
+// A text box's text as the solver counts it: one byte a character (US-ASCII as it is, others 128 and
+// above), every line break a carriage return and a line feed.
+QByteArray SolverBytes(const QString& text) {
+  QByteArray bytes;
+  for (QChar c : text) {
+    if (c == u'\n') {
+      bytes += "\r\n";
+    } else {
+      bytes += char(c.unicode() < 256 ? c.unicode() : 0xBF);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 class MainFormTest : public QObject, public FormDriver {
@@ -133,13 +147,74 @@ class MainFormTest : public QObject, public FormDriver {
       QWidget* focus = QApplication::focusWidget();
       QVERIFY(focus == next || focus->parentWidget() == next);
     }
-    // Back in the square, the Tab's release finds it still empty before the first redraw.
+    // Back in the square, still empty before the first redraw. The Tab was pressed on the button, so
+    // its release in the square is no keystroke there and reports nothing.
     Key(Qt::Key_Tab);
-    const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), size_t(1));
-    QCOMPARE(messages[0].text, "Range check error.");
-    form->activateWindow();
+    QCOMPARE(QApplication::focusWidget(), ui->square);
+    QCOMPARE(TakeMessages().size(), size_t(0));
+    Key(Qt::Key_Left);  // a key pressed in the square still is
+    QCOMPARE(TakeMessages().size(), size_t(1));
+  }
+
+  // A keyboard user closes the message with a key whose press the box takes and whose release lands in
+  // the still empty square: that release must not bring the message back.
+  void keyThatClosedTheMessageIsNoKeystroke_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+  }
+
+  void keyThatClosedTheMessageIsNoKeystroke() {
+    QFETCH(int, key);
+    watcher->answerKey = Qt::Key(key);
+    Key(Qt::Key_Left);
+    form->activateWindow();  // as the window manager does when the box closes
     QTRY_COMPARE(QApplication::focusWidget(), ui->square);
+    QTest::keyRelease(form->windowHandle(), Qt::Key(key));
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));  // the Left's alone
+    QCOMPARE(messages[0].text, "Range check error.");
+    watcher->answerKey = Qt::Key_unknown;
+    Type("k");  // typing goes on as before: the first letter lands in cell 0
+    QCOMPARE(Square(*form), "K........................");
+  }
+
+  // A key pressed in the worksheet and released after a click into the square stores nothing there;
+  // as a keystroke it would take the space before the caret and empty cell 0.
+  void keyPressedElsewhereStoresNothing() {
+    PickPeriod("5");
+    TypeInCell(0, 'a');
+    QTest::mouseClick(ui->display->viewport(), Qt::LeftButton);
+    QTest::keyPress(form->windowHandle(), Qt::Key_Right);
+    ClickAt(ui->square, DocumentPosition(3));  // just before the dot of cell 1
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Right);
+    QCOMPARE(Square(*form), "A........................");
+    QCOMPARE(SolverOffset(ui->square), 3);  // not redrawn: the caret stays where it was put
+  }
+
+  // A character that an input method composes reaches the square without a key press of its own; the
+  // release of the key that finished it is that character's keystroke.
+  void composedCharacterIsAKeystroke_data() {
+    QTest::addColumn<QString>("composed");
+    QTest::addColumn<QString>("firstRow");
+    QTest::newRow("accented letter") << QString::fromUtf8("é") << "A.CDE";
+    QTest::newRow("plain letter") << "q"
+                                  << "AQCDE";
+  }
+
+  void composedCharacterIsAKeystroke() {
+    QFETCH(QString, composed);
+    QFETCH(QString, firstRow);
+    PickPeriod("5");
+    FillSquare("ABCDE....................");
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(1)));
+    QInputMethodEvent commit;
+    commit.setCommitString(composed);
+    QApplication::sendEvent(ui->square, &commit);
+    QTest::keyRelease(form->windowHandle(), Qt::Key_E);
+    QCOMPARE(Square(*form).left(5), firstRow);
+    QCOMPARE(ui->square->toPlainText().size(), 60);
   }
 
   void paste_data() {
@@ -410,6 +485,155 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(ui->period->currentText(), "11");
     QCOMPARE(ui->period->count(), 7);
     QCOMPARE(ui->display->toPlainText(), worksheet);  // nothing redrawn
+  }
+
+  // Whatever is typed into the period field, and however the field is then left, no entry is picked:
+  // the period stays, nothing is redrawn, and each typed character is reported.
+  void typedPeriodIsNeverAPick_data() {
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave");
+    for (const char* leave : {"stay", "Return", "Enter", "Tab", "click", "list"}) {
+      QTest::addRow("7 over 5, %s", leave) << "5"
+                                           << "7" << leave;
+      QTest::addRow("5 over 5, %s", leave) << "5"
+                                           << "5" << leave;
+      QTest::addRow("10 over 7, %s", leave) << "7"
+                                            << "10" << leave;
+    }
+  }
+
+  void typedPeriodIsNeverAPick() {
+    QFETCH(QString, picked);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod(picked);
+    const QString worksheet = ui->display->toPlainText();
+    QTest::mouseClick(ui->period->lineEdit(), Qt::LeftButton);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type(typed);
+    if (leave == "Return") Key(Qt::Key_Return);
+    if (leave == "Enter") Key(Qt::Key_Enter, Qt::KeypadModifier);
+    if (leave == "Tab") Key(Qt::Key_Tab);
+    if (leave == "click") QTest::mouseClick(ui->square->viewport(), Qt::LeftButton);
+    if (leave == "list") {
+      ui->period->showPopup();
+      QVERIFY(QTest::qWaitForWindowExposed(ui->period->view()->window()));
+      Key(Qt::Key_Escape);
+      QTRY_VERIFY(!ui->period->view()->window()->isVisible());
+    }
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(typed.size()));
+    for (const Message& message : messages) QCOMPARE(message.text, "'' is not a valid integer value.");
+    QCOMPARE(form->State().Period, picked.toInt());
+    QCOMPARE(ui->period->currentIndex(), -1);
+    QCOMPARE(ui->period->currentText(), typed);
+    QCOMPARE(ui->display->toPlainText(), worksheet);
+    PickPeriod("6");  // the list still picks
+    QCOMPARE(form->State().Period, 6);
+  }
+
+  // A character of two text units (outside the Basic Multilingual Plane) counts as one, and the line
+  // break that Shift+Enter makes counts as two, like Enter's: each lands where any character would.
+  void wideCharactersAndLineBreaks_data() {
+    QTest::addColumn<int>("cell");  // typed just after this cell's letter
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("emptied");
+    const QString emoji = QString::fromUtf8("😀");
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("emoji after A") << 0 << emoji << int(Qt::Key_unknown) << none << 0;
+    QTest::newRow("emoji after G") << 6 << emoji << int(Qt::Key_unknown) << none << 6;
+    QTest::newRow("emoji after K") << 9 << emoji << int(Qt::Key_unknown) << none << 9;
+    QTest::newRow("emoji after Z") << 24 << emoji << int(Qt::Key_unknown) << none << 24;
+    QTest::newRow("Enter after B") << 1 << "\r" << int(Qt::Key_Return) << none << 2;
+    QTest::newRow("Shift+Enter after B") << 1 << "\r" << int(Qt::Key_Return) << shift << 2;
+    QTest::newRow("Enter after K") << 9 << "\r" << int(Qt::Key_Return) << none << 10;
+    QTest::newRow("Shift+Enter after K") << 9 << "\r" << int(Qt::Key_Return) << shift << 10;
+    QTest::newRow("Shift+Enter after T") << 18 << "\r" << int(Qt::Key_Return) << shift << 19;
+  }
+
+  void wideCharactersAndLineBreaks() {
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, emptied);
+    PickPeriod("5");
+    FillSquare(AlphabetSquare);
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(cell)));
+    QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QString expected = AlphabetSquare;
+    expected[emptied] = u'.';
+    QCOMPARE(Square(*form), expected);
+    QCOMPARE(ui->square->toPlainText().size(), 60);
+  }
+
+  // Clipboard texts far longer than the program reads: the window shows their start with a note of how
+  // much that is, reads the first 999 characters as always, and says what was kept.
+  void longPasteShowsItsStart_data() {
+    QTest::addColumn<QString>("clipboard");
+    QString line, spaced, lines;
+    for (int i = 0; line.size() < 300000; ++i) line += QChar(char16_t(u'A' + i % 26));
+    while (spaced.size() < 300000) spaced += QStringLiteral("VIGDQ ORDIP ");
+    while (lines.size() < 300000) lines += QStringLiteral("VIGDQ ORDIP\n");
+    QTest::newRow("one unbroken line") << line;
+    QTest::newRow("spaced text") << spaced;
+    QTest::newRow("many lines") << lines;
+  }
+
+  void longPasteShowsItsStart() {
+    QFETCH(QString, clipboard);
+    SetClipboard(clipboard);
+    ClickPaste();
+    const QByteArray bytes = SolverBytes(clipboard);  // what the solver reads of it
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY2(
+        messages[0].text.startsWith(
+            QStringLiteral("Only the first 999 of the %1 pasted characters were read.").arg(bytes.size())),
+        qPrintable(messages[0].text));
+    QCOMPARE(QByteArray(form->State().PasteBuffer), bytes.left(999));
+    const QString display = ui->display->toPlainText();
+    const qsizetype noteStart = display.lastIndexOf(u'\n');
+    QVERIFY(noteStart > 0);
+    const QString shown = display.left(noteStart);
+    QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
+             qPrintable(QString::number(shown.size())));
+    QVERIFY(clipboard.startsWith(shown));
+    QCOMPARE(display.mid(noteStart + 1),
+             QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
+                 .arg(SolverBytes(shown).size())
+                 .arg(bytes.size()));
+  }
+
+  // The solver is handed the text as the worksheet's text box would give it back after its own paste:
+  // the bytes for every kind of line break and special character stay what they are there.
+  void pasteReadsTheTextAsTheTextBoxHoldsIt_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("CR LF") << "AB\r\nCD\r\n";
+    QTest::newRow("lone CR and LF") << "A\rB\nC\r\rD";
+    QTest::newRow("separators") << QString::fromUtf8("A\u2028B\u2029C");
+    QTest::newRow("no-break space") << QString::fromUtf8("A\u00a0B");
+    QTest::newRow("frame marks") << QString::fromUtf8("A\ufdd0B\ufdd1C");
+    QTest::newRow("NUL") << QString::fromLatin1("A\0B", 3);
+    QTest::newRow("emoji") << QString::fromUtf8("😀AB");
+    QTest::newRow("Latin-1 and beyond") << QString::fromUtf8("ÀÿĀ€ AB");
+  }
+
+  void pasteReadsTheTextAsTheTextBoxHoldsIt() {
+    QFETCH(QString, clipboard);
+    SetClipboard(clipboard);
+    QPlainTextEdit box;  // the text box's own paste, as the window once read the text
+    box.paste();
+    ClickPaste();
+    const QByteArray expected = SolverBytes(box.toPlainText());
+    QCOMPARE(QByteArray(form->State().PasteBuffer, expected.size() + 1), expected + '\0');  // NUL included
+    QCOMPARE(ui->display->toPlainText(), box.toPlainText());
   }
 
   void keyBeforeAnyPeriodRedrawsTheSquareOnly() {

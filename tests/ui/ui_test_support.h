@@ -73,11 +73,18 @@ class MessageWatcher {
       if (box == nullptr) return;
       messages.push_back(
           {box->icon(), box->windowTitle(), box->text(), static_cast<int>(box->buttons().size())});
-      box->button(QMessageBox::Ok)->click();
+      if (answerKey == Qt::Key_unknown) {
+        box->button(QMessageBox::Ok)->click();
+      } else {
+        QTest::keyPress(box->windowHandle(), answerKey);  // the release is the test's to send
+      }
     });
     timer_.start(5);
   }
   std::vector<Message> messages;
+  // When set, boxes are answered as a keyboard user does: by pressing this key in the box, which closes it
+  // on the press. The key stays down; its release lands wherever the focus then is.
+  Qt::Key answerKey = Qt::Key_unknown;
 
  private:
   QTimer timer_;
