@@ -1,0 +1,89 @@
+// Recovery copies, one per running program, told apart by the locks beside them.
+#include "ui/session/recovery.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <algorithm>
+
+#include "ui/session/session_file.h"
+
+namespace kestrune {
+
+namespace {
+
+const QString CopyPrefix = QStringLiteral("recovery-");
+const QString CopySuffix = QStringLiteral(".kestrune");
+
+QString LockPath(const QString& copy) { return copy.chopped(CopySuffix.size()) + QStringLiteral(".lock"); }
+
+// True when no running program holds the copy's lock. Only a dead holder makes a lock stale: without a
+// stale time, Qt would also take a long-held lock of a running program for an abandoned one.
+bool Ended(const QString& copy) {
+  QLockFile lock(LockPath(copy));
+  lock.setStaleLockTime(0);
+  return lock.tryLock(0);  // unlocked again, and its file removed, when lock goes
+}
+
+// Copies of ended runs, newest first (by the time they were last written, then by name).
+QFileInfoList EndedCopies(const QString& directory, const QString& own) {
+  QFileInfoList copies = QDir(directory).entryInfoList({CopyPrefix + u'*' + CopySuffix}, QDir::Files);
+  copies.removeIf([&](const QFileInfo& copy) {
+    return copy.absoluteFilePath() == own || !Ended(copy.absoluteFilePath());
+  });
+  std::sort(copies.begin(), copies.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const QDateTime aTime = a.lastModified(), bTime = b.lastModified();
+    return aTime != bTime ? aTime > bTime : a.fileName() > b.fileName();
+  });
+  return copies;
+}
+
+}  // namespace
+
+RecoveryStore::RecoveryStore(const QString& directory) : directory_(directory) {
+  // Named by start time first, so that names sort by age too.
+  ownCopy_ = QDir(directory_)
+                 .filePath(CopyPrefix +
+                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-")) +
+                           QUuid::createUuid().toString(QUuid::Id128).left(8) + CopySuffix);
+  if (!QDir().mkpath(directory_)) return;
+  lock_ = std::make_unique<QLockFile>(LockPath(ownCopy_));
+  lock_->setStaleLockTime(0);
+  if (!lock_->tryLock(0)) lock_.reset();
+
+  const QFileInfoList ended = EndedCopies(directory_, ownCopy_);
+  for (qsizetype i = 1; i < ended.size(); ++i) QFile::remove(ended[i].absoluteFilePath());
+}
+
+RecoveryStore::~RecoveryStore() = default;
+
+QString RecoveryStore::DefaultDirectory() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // The XDG state folder, which QStandardPaths names only from Qt 6.7 on.
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
+  return base + u'/' + QCoreApplication::applicationName();
+#else
+  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#endif
+}
+
+void RecoveryStore::Write(const Session& session) {
+  if (!lock_) {
+    throw SessionError(
+        QCoreApplication::translate("kestrune::Recovery", "Cannot keep a recovery copy in \"%1\".")
+            .arg(directory_));
+  }
+  WriteSessionFile(ownCopy_, session);
+}
+
+QString RecoveryStore::LastSession() const {
+  const QFileInfoList ended = EndedCopies(directory_, ownCopy_);
+  return ended.isEmpty() ? QString() : ended.front().absoluteFilePath();
+}
+
+}  // namespace kestrune
