@@ -98,18 +98,21 @@ std::string PasteBytes(const QString& pasted, const QString& name) {
   for (qsizetype i = 0; i < pasted.size(); ++i) {
     const QChar c = pasted[i];
     if (c.unicode() > 0xFF) {
+      // Every character before this one is a single UTF-16 unit, so i + 1 counts characters too.
+      char32_t code = c.unicode();
+      if (c.isHighSurrogate() && i + 1 < pasted.size() && pasted[i + 1].isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, pasted[i + 1]);
       throw SessionError(Tr("\"%1\" is damaged: expected \"pasted\" to hold only characters the program "
                             "keeps (up to U+00FF), but character %2 is U+%3.")
                              .arg(name)
                              .arg(i + 1)
-                             .arg(uint(c.unicode()), 4, 16, QChar(u'0')));
+                             .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')));
     }
     if (c == u'\n') bytes += '\r';
     bytes += static_cast<char>(c.unicode());
     if (bytes.size() > bifid::PasteCapacity) {
-      Damaged(
-          name, QStringLiteral("pasted"),
-          Tr("a text of at most %1 characters, each line break counting as two").arg(bifid::PasteCapacity));
+      Damaged(name, QStringLiteral("pasted"),
+              Tr("a text of at most %1 characters, each line break counting as two").arg(bifid::PasteCapacity));
     }
   }
   return bytes;
@@ -189,6 +192,8 @@ Session ParseSession(QByteArrayView bytes, const QString& name) {
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);  // a byte order mark some editors add
   const std::size_t fault = FirstInvalidUtf8(std::string_view(bytes.data(), std::size_t(bytes.size())));
   if (fault != NoFault) NotASession(name, Tr("expected UTF-8 text, but byte %1 is not").arg(fault + 1));
+
+  if (bytes.trimmed().isEmpty()) NotASession(name, Tr("expected JSON text, but the file is empty"));
 
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
