@@ -1,5 +1,7 @@
 // Recovery copies without a window: the last session is the newest copy of a run that has ended, never a
 // running program's, and older ended copies are cleared away.
+#include "ui/session/recovery.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <memory>
 
 #include "session_test_support.h"
-#include "ui/session/recovery.h"
 
 using namespace kestrune;
 using namespace kestrune_test;
@@ -21,7 +22,8 @@ Session Numbered(int n) { return {MakeState("ABC", n, ""), {QString::number(n)},
 void Age(const QString& path, int seconds) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadWrite));
-  QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+  QVERIFY(
+      file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
 
 QStringList Copies(const QString& folder) { return QDir(folder).entryList({"*.kestrune"}, QDir::Files); }
@@ -86,7 +88,8 @@ class RecoveryTest : public QObject {
       store.Write(Numbered(1));
       QFAIL("written");
     } catch (const SessionError& error) {
-      QCOMPARE(error.Message(), "Cannot keep a recovery copy in \"" + folder.filePath("file/recovery") + "\".");
+      QCOMPARE(error.Message(),
+               "Cannot keep a recovery copy in \"" + folder.filePath("file/recovery") + "\".");
     }
   }
 };

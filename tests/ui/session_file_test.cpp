@@ -58,12 +58,14 @@ QString Damaged(const QString& member, const QString& expected) {
 
 const QString PeriodRange = QStringLiteral("a whole number from 0 (none chosen) to 2147483647");
 const QString SquareCells = QStringLiteral("25 characters, each a capital A to Z or \".\"");
-const QString NotJson = QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected JSON text, but near byte ");
-const QString NoFormat =
-    QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected an object with \"format\": \"kestrune-session\".");
+const QString NotJson =
+    QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected JSON text, but near byte ");
+const QString NoFormat = QStringLiteral(
+    "\"t.kestrune\" is not a Kestrune session: expected an object with \"format\": \"kestrune-session\".");
 
 QString NotUtf8(int byte) {
-  return QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected UTF-8 text, but byte %1 is not.").arg(byte);
+  return QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected UTF-8 text, but byte %1 is not.")
+      .arg(byte);
 }
 
 // A JSON text of count line breaks.
@@ -92,16 +94,15 @@ class SessionFileTest : public QObject {
     const Session session{MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC, p=5\n"), 5, "ABCDEFGHIK"),
                           {"THE", "SIGNAL"},
                           "Row 2: \"KLMNO\"?"};
-    QCOMPARE(SessionBytes(session),
-             QByteArray("{\n"
-                        "    \"format\": \"kestrune-session\",\n"
-                        "    \"version\": 1,\n"
-                        "    \"period\": 5,\n"
-                        "    \"square\": \"ABCDEFGHIK...............\",\n"
-                        "    \"pasted\": \"VIGDQ ORDIP\\nRHCRL OC, p=5\\n\",\n"
-                        "    \"cribs\": [\"THE\",\"SIGNAL\"],\n"
-                        "    \"notes\": \"Row 2: \\\"KLMNO\\\"?\"\n"
-                        "}\n"));
+    QCOMPARE(SessionBytes(session), QByteArray("{\n"
+                                               "    \"format\": \"kestrune-session\",\n"
+                                               "    \"version\": 1,\n"
+                                               "    \"period\": 5,\n"
+                                               "    \"square\": \"ABCDEFGHIK...............\",\n"
+                                               "    \"pasted\": \"VIGDQ ORDIP\\nRHCRL OC, p=5\\n\",\n"
+                                               "    \"cribs\": [\"THE\",\"SIGNAL\"],\n"
+                                               "    \"notes\": \"Row 2: \\\"KLMNO\\\"?\"\n"
+                                               "}\n"));
   }
 
   // Written and read back, every kind of state comes back as it was, and writes the same bytes again.
@@ -112,21 +113,22 @@ class SessionFileTest : public QObject {
     QTest::addColumn<QStringList>("cribs");
     QTest::addColumn<QString>("notes");
     QTest::newRow("new puzzle") << std::string() << 0 << QString() << QStringList() << QString();
-    QTest::newRow("worked example") << Pasted("VIGDQ ORDIP\nRHCRL OC, p=5\n") << 5 << "ABCDEFGHIKLMNOPQRSTUVWXYZ"
-                                    << QStringList{"WAIT"} << "done";
-    QTest::newRow("pasted without a period") << Pasted("VIGDQ ORDIP\n") << 0 << "AB......................."
-                                             << QStringList() << QString();
+    QTest::newRow("worked example") << Pasted("VIGDQ ORDIP\nRHCRL OC, p=5\n") << 5
+                                    << "ABCDEFGHIKLMNOPQRSTUVWXYZ" << QStringList{"WAIT"} << "done";
+    QTest::newRow("pasted without a period")
+        << Pasted("VIGDQ ORDIP\n") << 0 << "AB......................." << QStringList() << QString();
     QTest::newRow("Latin-1, lone CR, CR before CR LF")
-        << std::string("Caf\xE9 \xBF AB\rCD\r\r\nEF\t\x7F") << 7 << "QWERTYUIOPASDFGHKLZXCVBNM" << QStringList()
-        << QString();
+        << std::string("Caf\xE9 \xBF AB\rCD\r\r\nEF\t\x7F") << 7 << "QWERTYUIOPASDFGHKLZXCVBNM"
+        << QStringList() << QString();
     QTest::newRow("cut to 999, ending in a lone CR")
         << Pasted(std::string(997, 'A') + "\nBC") << 11 << "" << QStringList() << QString();
     QTest::newRow("more than 800 letters") << std::string(990, 'Q') << 9 << "Q" << QStringList() << QString();
-    QTest::newRow("zero bytes in the paste") << std::string("AB\0CD\0\0E", 8) << 5 << "ABCDE" << QStringList()
-                                             << QString();
-    QTest::newRow("largest period") << std::string("ABCDEFG") << 2147483647 << "ABC" << QStringList() << QString();
-    QTest::newRow("repeated letters in the square") << std::string("EEEE") << 5 << "EEEEE" << QStringList()
-                                                    << QString();
+    QTest::newRow("zero bytes in the paste")
+        << std::string("AB\0CD\0\0E", 8) << 5 << "ABCDE" << QStringList() << QString();
+    QTest::newRow("largest period") << std::string("ABCDEFG") << 2147483647 << "ABC" << QStringList()
+                                    << QString();
+    QTest::newRow("repeated letters in the square")
+        << std::string("EEEE") << 5 << "EEEEE" << QStringList() << QString();
     QTest::newRow("cribs and notes in any script")
         << std::string("AB") << 6 << "" << QStringList{"ÄÖ", "😀", "", "\"\\"}
         << QStringLiteral("line 1\nline 2\t\"quoted\" \\ \u2028 \u0000 end");
@@ -163,9 +165,10 @@ class SessionFileTest : public QObject {
 
   // A file saved by hand in an editor: a byte order mark, spacing, unknown members and 5.0 for 5.
   void lenientWhereHarmless() {
-    const QByteArray bytes = "\xEF\xBB\xBF  {\"notes\": \"n\", \"written by\": \"hand\", \"period\": 5.0, "
-                             "\"cribs\": [], \"square\": \"A........................\", \"pasted\": \"AB\", "
-                             "\"version\": 1, \"format\": \"kestrune-session\"}\r\n";
+    const QByteArray bytes =
+        "\xEF\xBB\xBF  {\"notes\": \"n\", \"written by\": \"hand\", \"period\": 5.0, "
+        "\"cribs\": [], \"square\": \"A........................\", \"pasted\": \"AB\", "
+        "\"version\": 1, \"format\": \"kestrune-session\"}\r\n";
     const Session session = ParseSession(bytes, Name);
     QCOMPARE(session.state.Period, 5);
     QCOMPARE(session.notes, QString("n"));
@@ -175,38 +178,48 @@ class SessionFileTest : public QObject {
   void refused_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");  // a message ending in "byte " is a prefix: the rest is Qt's
-    QTest::newRow("too large") << QByteArray(SessionSizeLimit + 1, ' ')
-                               << "\"t.kestrune\" is too large for a Kestrune session, which has at most 1048576 bytes.";
+    QTest::newRow("too large")
+        << QByteArray(SessionSizeLimit + 1, ' ')
+        << "\"t.kestrune\" is too large for a Kestrune session, which has at most 1048576 bytes.";
     const QByteArray latin1 = WithMember("notes", "\"caf\xE9\"");
     QTest::newRow("Latin-1 byte") << latin1 << NotUtf8(int(latin1.indexOf('\xE9')) + 1);
     QTest::newRow("overlong slash") << QByteArray("{\"a\": \"\xC0\xAF\"}") << NotUtf8(8);
     QTest::newRow("encoded surrogate") << QByteArray("{\"a\": \"\xED\xA0\x80\"}") << NotUtf8(8);
     QTest::newRow("beyond U+10FFFF") << QByteArray("{\"a\": \"\xF4\x90\x80\x80\"}") << NotUtf8(8);
     QTest::newRow("cut inside a character") << QByteArray("{\"a\": \"\xE2\x82") << NotUtf8(8);
-    QTest::newRow("empty file") << QByteArray()
-                                << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
-    QTest::newRow("only spaces") << QByteArray("\xEF\xBB\xBF \r\n")
-                                 << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
+    QTest::newRow("empty file")
+        << QByteArray()
+        << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
+    QTest::newRow("only spaces")
+        << QByteArray("\xEF\xBB\xBF \r\n")
+        << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
     QTest::newRow("truncated") << WithMember("notes", "\"\"").chopped(20) << NotJson;
     QTest::newRow("trailing text") << WithMember("notes", "\"\"") + " {}" << NotJson;
     QTest::newRow("nested too deep") << QByteArray(100000, '[') << NotJson;
     QTest::newRow("a list, not an object") << QByteArray("[1, 2]") << NoFormat;
     QTest::newRow("no format") << WithMember("format", nullptr) << NoFormat;
     QTest::newRow("another format") << WithMember("format", "\"kestrune-settings\"") << NoFormat;
-    QTest::newRow("newer version") << WithMember("version", "2")
-                                   << "\"t.kestrune\" was saved by a newer version of Kestrune (session format 2); "
-                                      "this version reads format 1.";
-    QTest::newRow("newer version, other members changed") << Document("\"kestrune-session\"", "7", nullptr, nullptr,
-                                                                      nullptr, nullptr, nullptr)
-                                                          << "\"t.kestrune\" was saved by a newer version of "
-                                                             "Kestrune (session format 7); this version reads format 1.";
-    QTest::newRow("no version") << WithMember("version", nullptr) << "\"t.kestrune\" is damaged: \"version\" is missing.";
-    QTest::newRow("version 0") << WithMember("version", "0") << Damaged("version", "a whole number, 1 or more");
-    QTest::newRow("version as text") << WithMember("version", "\"1\"") << Damaged("version", "a whole number, 1 or more");
-    QTest::newRow("version 1.5") << WithMember("version", "1.5") << Damaged("version", "a whole number, 1 or more");
-    QTest::newRow("no period") << WithMember("period", nullptr) << "\"t.kestrune\" is damaged: \"period\" is missing.";
+    QTest::newRow("newer version")
+        << WithMember("version", "2")
+        << "\"t.kestrune\" was saved by a newer version of Kestrune (session format 2); "
+           "this version reads format 1.";
+    QTest::newRow("newer version, other members changed")
+        << Document("\"kestrune-session\"", "7", nullptr, nullptr, nullptr, nullptr, nullptr)
+        << "\"t.kestrune\" was saved by a newer version of "
+           "Kestrune (session format 7); this version reads format 1.";
+    QTest::newRow("no version") << WithMember("version", nullptr)
+                                << "\"t.kestrune\" is damaged: \"version\" is missing.";
+    QTest::newRow("version 0") << WithMember("version", "0")
+                               << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("version as text") << WithMember("version", "\"1\"")
+                                     << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("version 1.5") << WithMember("version", "1.5")
+                                 << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("no period") << WithMember("period", nullptr)
+                               << "\"t.kestrune\" is damaged: \"period\" is missing.";
     QTest::newRow("negative period") << WithMember("period", "-1") << Damaged("period", PeriodRange);
-    QTest::newRow("period beyond 32 bits") << WithMember("period", "2147483648") << Damaged("period", PeriodRange);
+    QTest::newRow("period beyond 32 bits")
+        << WithMember("period", "2147483648") << Damaged("period", PeriodRange);
     QTest::newRow("huge period") << WithMember("period", "1e300") << Damaged("period", PeriodRange);
     QTest::newRow("fractional period") << WithMember("period", "5.5") << Damaged("period", PeriodRange);
     QTest::newRow("period as text") << WithMember("period", "\"5\"") << Damaged("period", PeriodRange);
@@ -215,34 +228,43 @@ class SessionFileTest : public QObject {
                                   << Damaged("square", SquareCells);
     QTest::newRow("square of 26") << WithMember("square", "\"ABCDEFGHIK................\"")
                                   << Damaged("square", SquareCells);
-    QTest::newRow("square in lower case") << WithMember("square", "\"abcdefghik...............\"")
-                                          << Damaged("square", SquareCells);
-    QTest::newRow("square with a digit") << WithMember("square", "\"ABCDEFGHI1...............\"")
-                                         << Damaged("square", SquareCells);
-    QTest::newRow("square with a space") << WithMember("square", "\"ABCDEFGHI ...............\"")
-                                         << Damaged("square", SquareCells);
-    QTest::newRow("square with an accent") << WithMember("square", "\"ABCDEFGHI\xC3\x89...............\"")
-                                           << Damaged("square", SquareCells);
+    QTest::newRow("square in lower case")
+        << WithMember("square", "\"abcdefghik...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with a digit")
+        << WithMember("square", "\"ABCDEFGHI1...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with a space")
+        << WithMember("square", "\"ABCDEFGHI ...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with an accent")
+        << WithMember("square", "\"ABCDEFGHI\xC3\x89...............\"") << Damaged("square", SquareCells);
     QTest::newRow("square as a list") << WithMember("square", "[\"A\"]") << Damaged("square", "a text");
-    QTest::newRow("no square") << WithMember("square", nullptr) << "\"t.kestrune\" is damaged: \"square\" is missing.";
+    QTest::newRow("no square") << WithMember("square", nullptr)
+                               << "\"t.kestrune\" is damaged: \"square\" is missing.";
     QTest::newRow("pasted as a number") << WithMember("pasted", "12") << Damaged("pasted", "a text");
-    QTest::newRow("pasted with an emoji") << WithMember("pasted", "\"AB\xF0\x9F\x98\x80\"")
-                                          << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
-                                             "the program keeps (up to U+00FF), but character 3 is U+1F600.";
-    QTest::newRow("pasted with U+0100") << WithMember("pasted", "\"\\u0100\"")
-                                        << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
-                                           "the program keeps (up to U+00FF), but character 1 is U+0100.";
-    const QString tooLong = Damaged("pasted", "a text of at most 999 characters, each line break counting as two");
+    QTest::newRow("pasted with an emoji")
+        << WithMember("pasted", "\"AB\xF0\x9F\x98\x80\"")
+        << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
+           "the program keeps (up to U+00FF), but character 3 is U+1F600.";
+    QTest::newRow("pasted with U+0100")
+        << WithMember("pasted", "\"\\u0100\"")
+        << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
+           "the program keeps (up to U+00FF), but character 1 is U+0100.";
+    const QString tooLong =
+        Damaged("pasted", "a text of at most 999 characters, each line break counting as two");
     QTest::newRow("pasted of 1000") << WithMember("pasted", ("\"" + std::string(1000, 'A') + "\"").c_str())
                                     << tooLong;
     QTest::newRow("500 line breaks pasted") << WithMember("pasted", LineBreaks(500).constData()) << tooLong;
-    QTest::newRow("no pasted") << WithMember("pasted", nullptr) << "\"t.kestrune\" is damaged: \"pasted\" is missing.";
+    QTest::newRow("no pasted") << WithMember("pasted", nullptr)
+                               << "\"t.kestrune\" is damaged: \"pasted\" is missing.";
     QTest::newRow("cribs as text") << WithMember("cribs", "\"THE\"") << Damaged("cribs", "a list of texts");
-    QTest::newRow("a crib as a number") << WithMember("cribs", "[\"THE\", 3]") << Damaged("cribs", "a list of texts");
-    QTest::newRow("a crib as a list") << WithMember("cribs", "[[\"THE\"]]") << Damaged("cribs", "a list of texts");
-    QTest::newRow("no cribs") << WithMember("cribs", nullptr) << "\"t.kestrune\" is damaged: \"cribs\" is missing.";
+    QTest::newRow("a crib as a number")
+        << WithMember("cribs", "[\"THE\", 3]") << Damaged("cribs", "a list of texts");
+    QTest::newRow("a crib as a list")
+        << WithMember("cribs", "[[\"THE\"]]") << Damaged("cribs", "a list of texts");
+    QTest::newRow("no cribs") << WithMember("cribs", nullptr)
+                              << "\"t.kestrune\" is damaged: \"cribs\" is missing.";
     QTest::newRow("notes as a number") << WithMember("notes", "5") << Damaged("notes", "a text");
-    QTest::newRow("no notes") << WithMember("notes", nullptr) << "\"t.kestrune\" is damaged: \"notes\" is missing.";
+    QTest::newRow("no notes") << WithMember("notes", nullptr)
+                              << "\"t.kestrune\" is damaged: \"notes\" is missing.";
   }
   void refused() {
     QFETCH(QByteArray, bytes);
@@ -265,7 +287,8 @@ class SessionFileTest : public QObject {
     QCOMPARE(ParseSession(WithMember("pasted", "\"\\u00ff\\u0000\""), Name).state.CipherLen, 0);
     QCOMPARE(ParseSession(WithMember("period", "0"), Name).state.Period, 0);
     QCOMPARE(ParseSession(WithMember("period", "2147483647"), Name).state.Period, 2147483647);
-    QCOMPARE(ParseSession(WithMember("square", "\"JJJJJJJJJJJJJJJJJJJJJJJJJ\""), Name).state.KeySquare[24], 'J');
+    QCOMPARE(ParseSession(WithMember("square", "\"JJJJJJJJJJJJJJJJJJJJJJJJJ\""), Name).state.KeySquare[24],
+             'J');
   }
 
   void fileErrors() {
@@ -280,7 +303,9 @@ class SessionFileTest : public QObject {
       return QString();
     };
     QVERIFY(messageOf([&] { ReadSessionFile(missing); }).startsWith("Cannot read \"" + missing + "\": "));
-    QVERIFY(messageOf([&] { ReadSessionFile(folder.path()); }).startsWith("Cannot read \"" + folder.path() + "\": "));
+    QVERIFY(messageOf([&] {
+              ReadSessionFile(folder.path());
+            }).startsWith("Cannot read \"" + folder.path() + "\": "));
 
     const QString large = folder.filePath("large.kestrune");
     QFile file(large);
@@ -291,7 +316,8 @@ class SessionFileTest : public QObject {
              "\"" + large + "\" is too large for a Kestrune session, which has at most 1048576 bytes.");
 
     const QString nowhere = folder.filePath("no folder/x.kestrune");
-    QVERIFY(messageOf([&] { WriteSessionFile(nowhere, {}); }).startsWith("Cannot save \"" + nowhere + "\": "));
+    QVERIFY(
+        messageOf([&] { WriteSessionFile(nowhere, {}); }).startsWith("Cannot save \"" + nowhere + "\": "));
     QVERIFY(!QFile::exists(nowhere));
   }
 
@@ -309,15 +335,18 @@ class SessionFileTest : public QObject {
 
   // What the large box shows after opening, and the text kept outside the program.
   void shownAndExportedText() {
-    const bifid::SolverState state = MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC\n"), 5, "ABCDEFGHIKLMNOPQRSTUVWXYZ");
+    const bifid::SolverState state =
+        MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC\n"), 5, "ABCDEFGHIKLMNOPQRSTUVWXYZ");
     QCOMPARE(ShownText(state),
              QString("VvIiG OoRrD RrHhC \ngDdQq dIiPp cRrLl \nwaitf orthe signa \n\nwaitforthesignals\n"));
-    QCOMPARE(ExportText(state), "Period 5\n\n" + ShownText(state) + "\n A B C D E \n F G H I K \n L M N O P \n"
-                                                                    " Q R S T U \n V W X Y Z \n");
+    QCOMPARE(ExportText(state), "Period 5\n\n" + ShownText(state) +
+                                    "\n A B C D E \n F G H I K \n L M N O P \n"
+                                    " Q R S T U \n V W X Y Z \n");
     const bifid::SolverState noPeriod = MakeState(Pasted("VIGDQ\nORDIP"), 0, "");
     QCOMPARE(ShownText(noPeriod), QString("VIGDQ\nORDIP"));
-    QCOMPARE(ExportText(noPeriod), QString("VIGDQ\nORDIP\n\n . . . . . \n . . . . . \n . . . . . \n . . . . . \n"
-                                           " . . . . . \n"));
+    QCOMPARE(ExportText(noPeriod),
+             QString("VIGDQ\nORDIP\n\n . . . . . \n . . . . . \n . . . . . \n . . . . . \n"
+                     " . . . . . \n"));
   }
 };
 

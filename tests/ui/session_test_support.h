@@ -36,9 +36,12 @@ inline bifid::SolverState Deciphered(bifid::SolverState state) {
 // PasteBuffer beyond the kept text, and the plaintext while no period is chosen (the next period's
 // decipherment overwrites it). Otherwise what differs.
 inline QString StateDifference(const bifid::SolverState& expected, const bifid::SolverState& actual) {
-  const auto bytes = [](std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); };
+  const auto bytes = [](std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+  };
   if (kestrune::KeptPaste(expected) != kestrune::KeptPaste(actual))
-    return "pasted " + bytes(kestrune::KeptPaste(actual)) + " instead of " + bytes(kestrune::KeptPaste(expected));
+    return "pasted " + bytes(kestrune::KeptPaste(actual)) + " instead of " +
+           bytes(kestrune::KeptPaste(expected));
   if (expected.CipherLen != actual.CipherLen ||
       std::memcmp(expected.CipherText, actual.CipherText, std::size_t(expected.CipherLen)) != 0)
     return QStringLiteral("the ciphertext differs");
@@ -47,14 +50,16 @@ inline QString StateDifference(const bifid::SolverState& expected, const bifid::
   if (std::memcmp(expected.KeySquare, actual.KeySquare, sizeof expected.KeySquare) != 0)
     return "square " + bytes(actual.KeySquare) + " instead of " + bytes(expected.KeySquare);
   const bifid::SolverState a = Deciphered(expected), b = Deciphered(actual);
-  if (expected.Period >= 1 && std::memcmp(a.PlainText, b.PlainText, sizeof a.PlainText) != 0) return QStringLiteral("the plaintext differs");
+  if (expected.Period >= 1 && std::memcmp(a.PlainText, b.PlainText, sizeof a.PlainText) != 0)
+    return QStringLiteral("the plaintext differs");
   return {};
 }
 
 inline QString SessionDifference(const kestrune::Session& expected, const kestrune::Session& actual) {
   const QString state = StateDifference(expected.state, actual.state);
   if (!state.isEmpty()) return state;
-  if (expected.cribs != actual.cribs) return "cribs " + actual.cribs.join(u'|') + " instead of " + expected.cribs.join(u'|');
+  if (expected.cribs != actual.cribs)
+    return "cribs " + actual.cribs.join(u'|') + " instead of " + expected.cribs.join(u'|');
   if (expected.notes != actual.notes) return "notes " + actual.notes + " instead of " + expected.notes;
   return {};
 }

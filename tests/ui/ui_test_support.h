@@ -57,7 +57,8 @@ struct Message {
   int buttons = 0;
 };
 
-// Answers every message box that opens while it lives, and records them.
+// Answers every message box that opens while it lives, and records them. A box is answered with its
+// button answer when it has one, else with OK, else it is closed as Escape would close it.
 class MessageWatcher {
  public:
   MessageWatcher() {
@@ -66,11 +67,18 @@ class MessageWatcher {
       if (box == nullptr) return;
       messages.push_back(
           {box->icon(), box->windowTitle(), box->text(), static_cast<int>(box->buttons().size())});
-      box->button(QMessageBox::Ok)->click();
+      QAbstractButton* button = box->button(answer);
+      if (button == nullptr) button = box->button(QMessageBox::Ok);
+      if (button != nullptr) {
+        button->click();
+      } else {
+        box->reject();
+      }
     });
     timer_.start(5);
   }
   std::vector<Message> messages;
+  QMessageBox::StandardButton answer = QMessageBox::Ok;
 
  private:
   QTimer timer_;

@@ -65,8 +65,7 @@ QString DisplayName(const QString& path) { return QFileInfo(path).fileName(); }
 }  // namespace
 
 SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDirectory)
-    : QObject(&form),
-      form_(form),
+    : form_(form),
       file_(std::make_shared<QString>()),
       recovery_(recoveryDirectory),
       recoveryTimer_(new QTimer(this)) {
@@ -80,9 +79,16 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   });
   form_.installEventFilter(this);
 
+  // The square reads every key release, and an empty square answers one with an error; the releases of
+  // a shortcut's keys belong to the shortcut, so they are kept from the square until the next key press.
+  square_ = form_.findChild<QWidget*>(QStringLiteral("Square"));
+  square_->installEventFilter(this);  // after the form's own filter, so consulted before it
   const auto add = [this](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
     QAction* action = AddAction(QString::fromLatin1(name), text, keys);
-    connect(action, &QAction::triggered, this, slot);
+    connect(action, &QAction::triggered, this, [this, slot] {
+      swallowReleases_ = true;
+      slot();
+    });
     return action;
   };
   fileActions_ << add("OpenAction", tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -367,6 +373,8 @@ void SessionController::WriteRecovery() {
 }
 
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == square_ && event->type() == QEvent::KeyPress) swallowReleases_ = false;
+  if (watched == square_ && event->type() == QEvent::KeyRelease && swallowReleases_) return true;
   if (watched == &form_ && event->type() == QEvent::Close && !file_->isEmpty()) {
     // Without a file there is nothing to ask: the recovery copy keeps the work.
     if (!MayLeave(tr("Save the changes to \"%1\" before closing?"), QString())) {

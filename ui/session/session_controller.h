@@ -33,8 +33,8 @@ class SessionController : public QObject {
   Q_OBJECT
 
  public:
-  // Looks after form's session as the form's child, so it goes no later than the form. Recovery copies
-  // are kept in recoveryDirectory.
+  // Looks after form's session; recovery copies are kept in recoveryDirectory. Must go before the form
+  // does (it is not the form's child, so that its last recovery copy is written while the form is whole).
   explicit SessionController(TBifid_GUI& form,
                              const QString& recoveryDirectory = RecoveryStore::DefaultDirectory());
   // Writes the recovery copy when a change is still waiting for it.
@@ -80,7 +80,8 @@ class SessionController : public QObject {
   void FileNameChanged(const QString& path);
 
  protected:
-  // Asks about unsaved changes when the main window is closed.
+  // Asks about unsaved changes when the main window is closed; keeps a shortcut's key releases from the
+  // square.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -106,6 +107,8 @@ class SessionController : public QObject {
   static void AddRecent(const QString& path);
 
   TBifid_GUI& form_;
+  QWidget* square_;
+  bool swallowReleases_ = false;  // set by the actions until the next key press in the square
   FileCell file_;
   bool extrasChanged_ = false;
   RecoveryStore recovery_;

@@ -111,8 +111,9 @@ std::string PasteBytes(const QString& pasted, const QString& name) {
     if (c == u'\n') bytes += '\r';
     bytes += static_cast<char>(c.unicode());
     if (bytes.size() > bifid::PasteCapacity) {
-      Damaged(name, QStringLiteral("pasted"),
-              Tr("a text of at most %1 characters, each line break counting as two").arg(bifid::PasteCapacity));
+      Damaged(
+          name, QStringLiteral("pasted"),
+          Tr("a text of at most %1 characters, each line break counting as two").arg(bifid::PasteCapacity));
     }
   }
   return bytes;
