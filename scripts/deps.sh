@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake ninja-build g++ qt6-base-dev fonts-liberation"
   [test]="cmake ninja-build g++ qt6-base-dev fonts-liberation libgtest-dev"
-  [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
+  [fuzz]="cmake ninja-build clang libclang-rt-14-dev qt6-base-dev"
   [bench]="cmake ninja-build g++ qt6-base-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth"
   [shot]="xvfb xauth"
   [package]="cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream"
