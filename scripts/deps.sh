@@ -9,7 +9,7 @@ declare -A groups=(
   [fuzz]="cmake ninja-build clang libclang-rt-14-dev qt6-base-dev"
   [bench]="cmake ninja-build g++ qt6-base-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth"
   [shot]="xvfb xauth"
-  [package]="cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream"
+  [package]="cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream shared-mime-info"
 )
 
 wanted=()

@@ -2,6 +2,7 @@
 // --version, the exit codes and one-line messages of every refusal, and a session opened at start-up.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,7 +195,7 @@ class CommandLineTest : public QObject {
       QCOMPARE(SessionDifference(kestrune::ParseSession(Example, "example"), copy), QString());
     } else {
       QTest::qWait(1500);
-      QCOMPARE(copies(), QStringList());
+      QVERIFY(!QFileInfo::exists(folder.filePath("state")));  // a start that changes nothing leaves nothing
     }
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();

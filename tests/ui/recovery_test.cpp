@@ -73,8 +73,10 @@ class RecoveryTest : public QObject {
     QTemporaryDir folder;
     RecoveryStore first(folder.path());
     QCOMPARE(first.LastSession(), QString());
-    const RecoveryStore missingFolder(folder.filePath("made/when/needed"));
-    QVERIFY(QFileInfo(folder.filePath("made/when/needed")).isDir());
+    RecoveryStore missingFolder(folder.filePath("made/when/needed"));
+    QVERIFY(!QFileInfo::exists(folder.filePath("made")));  // a run that changes nothing leaves nothing
+    missingFolder.Write(Numbered(1));
+    QVERIFY(QFileInfo::exists(missingFolder.OwnCopy()));
   }
 
   // A folder that cannot be made: writes fail with a message, and nothing else goes wrong.

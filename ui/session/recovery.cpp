@@ -50,11 +50,6 @@ RecoveryStore::RecoveryStore(const QString& directory) : directory_(directory) {
                  .filePath(CopyPrefix +
                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-")) +
                            QUuid::createUuid().toString(QUuid::Id128).left(8) + CopySuffix);
-  if (!QDir().mkpath(directory_)) return;
-  lock_ = std::make_unique<QLockFile>(LockPath(ownCopy_));
-  lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0)) lock_.reset();
-
   const QFileInfoList ended = EndedCopies(directory_, ownCopy_);
   for (qsizetype i = 1; i < ended.size(); ++i) QFile::remove(ended[i].absoluteFilePath());
 }
@@ -73,6 +68,12 @@ QString RecoveryStore::DefaultDirectory() {
 }
 
 void RecoveryStore::Write(const Session& session) {
+  if (!lock_ && QDir().mkpath(directory_)) {
+    // Taken at the first write: a run that changes nothing leaves nothing behind.
+    lock_ = std::make_unique<QLockFile>(LockPath(ownCopy_));
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) lock_.reset();
+  }
   if (!lock_) {
     throw SessionError(
         QCoreApplication::translate("kestrune::Recovery", "Cannot keep a recovery copy in \"%1\".")

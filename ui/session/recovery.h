@@ -16,9 +16,8 @@ struct Session;
 // it ended. The last session is the newest such copy.
 class RecoveryStore {
  public:
-  // Takes a copy of its own in directory, which is made when missing, and removes the copies of ended runs
-  // except the newest. When the folder cannot be made or locked the store keeps nothing: writes fail with
-  // SessionError and LastSession finds what it can.
+  // Names a copy of its own in directory, and removes the copies of ended runs there except the newest.
+  // Nothing is made until the first Write.
   explicit RecoveryStore(const QString& directory = DefaultDirectory());
   // Lets go of the lock; the copy stays, for the next run to recover.
   ~RecoveryStore();
@@ -29,7 +28,8 @@ class RecoveryStore {
   // and other Unix desktops, the application's local data folder elsewhere.
   static QString DefaultDirectory();
 
-  // Writes the session to this program's copy, atomically. Throws SessionError.
+  // Writes the session to this program's copy, atomically; the first write makes the folder and takes
+  // the lock. Throws SessionError when the folder cannot be made or locked, or the copy written.
   void Write(const Session& session);
 
   // Path of the newest copy of a run that has ended (never this program's own), or an empty string.
