@@ -16,7 +16,7 @@ echo "== Solver operations (Google Benchmark; 800 letters unless named)"
 "$bench/core_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
 
 echo
-echo "== Keystroke to redraw, offscreen"
+echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median

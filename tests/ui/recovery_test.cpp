@@ -58,6 +58,25 @@ class RecoveryTest : public QObject {
     QCOMPARE(current.LastSession(), newer);
   }
 
+  // Posted sessions are written behind the caller's back, the last one winning, and all of them before
+  // the store goes; a session written directly is never overtaken by an older posted one.
+  void postedSessionsAreWritten() {
+    QTemporaryDir folder;
+    QString copy;
+    {
+      RecoveryStore store(folder.path());
+      copy = store.OwnCopy();
+      for (int n = 1; n <= 50; ++n) store.Post(Numbered(n));
+      store.Flush();
+      QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"50"});
+      store.Post(Numbered(51));
+      store.Write(Numbered(52));
+      QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"52"});
+      store.Post(Numbered(53));
+    }
+    QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"53"});
+  }
+
   // A program still running keeps its copy to itself, however long ago it was written.
   void runningProgramsAreLeftAlone() {
     QTemporaryDir folder;

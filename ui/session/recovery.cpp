@@ -54,7 +54,14 @@ RecoveryStore::RecoveryStore(const QString& directory) : directory_(directory) {
   for (qsizetype i = 1; i < ended.size(); ++i) QFile::remove(ended[i].absoluteFilePath());
 }
 
-RecoveryStore::~RecoveryStore() = default;
+RecoveryStore::~RecoveryStore() {
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();  // the loop writes what waits before it stops
+}
 
 QString RecoveryStore::DefaultDirectory() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -67,7 +74,7 @@ QString RecoveryStore::DefaultDirectory() {
 #endif
 }
 
-void RecoveryStore::Write(const Session& session) {
+void RecoveryStore::TakeLock() {
   if (!lock_ && QDir().mkpath(directory_)) {
     // Taken at the first write: a run that changes nothing leaves nothing behind.
     lock_ = std::make_unique<QLockFile>(LockPath(ownCopy_));
@@ -79,7 +86,48 @@ void RecoveryStore::Write(const Session& session) {
         QCoreApplication::translate("kestrune::Recovery", "Cannot keep a recovery copy in \"%1\".")
             .arg(directory_));
   }
-  WriteSessionFile(ownCopy_, session);
+}
+
+void RecoveryStore::Write(const Session& session) {
+  TakeLock();
+  Flush();  // an older posted session must not land after this one
+  WriteFileAtomically(ownCopy_, SessionBytes(session));
+}
+
+void RecoveryStore::Post(const Session& session) {
+  TakeLock();
+  QByteArray bytes = SessionBytes(session);
+  {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    pending_ = std::move(bytes);
+    if (!writer_.joinable()) writer_ = std::thread(&RecoveryStore::WriteLoop, this);
+  }
+  changed_.notify_all();
+}
+
+void RecoveryStore::Flush() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !pending_ && !writing_; });
+}
+
+void RecoveryStore::WriteLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return pending_ || stopping_; });
+    if (!pending_) return;  // stopping, with nothing left to write
+    const QByteArray bytes = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    lock.unlock();
+    try {
+      WriteFileAtomically(ownCopy_, bytes);
+    } catch (const SessionError& error) {
+      qWarning("%s", error.what());  // not worth interrupting the solve for: the user's own saves still work
+    }
+    lock.lock();
+    writing_ = false;
+    changed_.notify_all();
+  }
 }
 
 QString RecoveryStore::LastSession() const {

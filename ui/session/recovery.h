@@ -2,8 +2,13 @@
 // folder, so that a crash, a kill or a power cut loses at most the last moment of work.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 class QLockFile;
 
@@ -19,7 +24,7 @@ class RecoveryStore {
   // Names a copy of its own in directory, and removes the copies of ended runs there except the newest.
   // Nothing is made until the first Write.
   explicit RecoveryStore(const QString& directory = DefaultDirectory());
-  // Lets go of the lock; the copy stays, for the next run to recover.
+  // Finishes a write still waiting, then lets go of the lock; the copy stays, for the next run to recover.
   ~RecoveryStore();
   RecoveryStore(const RecoveryStore&) = delete;
   RecoveryStore& operator=(const RecoveryStore&) = delete;
@@ -32,6 +37,15 @@ class RecoveryStore {
   // the lock. Throws SessionError when the folder cannot be made or locked, or the copy written.
   void Write(const Session& session);
 
+  // As Write, but only the session's bytes are made here: the disk (which may take milliseconds to flush)
+  // is left to a thread of the store's own, so that the window never waits for it. A session posted while
+  // an earlier one waits replaces it. Throws SessionError when the folder cannot be made or locked; a
+  // failed write is only logged.
+  void Post(const Session& session);
+
+  // Waits until every posted session is written.
+  void Flush();
+
   // Path of the newest copy of a run that has ended (never this program's own), or an empty string.
   QString LastSession() const;
 
@@ -39,9 +53,19 @@ class RecoveryStore {
   const QString& OwnCopy() const { return ownCopy_; }
 
  private:
+  void TakeLock();
+  void WriteLoop();
+
   QString directory_;
   QString ownCopy_;
   std::unique_ptr<QLockFile> lock_;
+
+  std::mutex mutex_;  // guards the four below
+  std::condition_variable changed_;
+  std::optional<QByteArray> pending_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread writer_;  // started by the first Post
 };
 
 }  // namespace kestrune

@@ -365,7 +365,7 @@ void SessionController::ScheduleRecovery() {
 void SessionController::WriteRecovery() {
   recoveryTimer_->stop();
   try {
-    recovery_.Write(Session{form_.State(), form_.Cribs(), form_.Notes()});
+    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes()});
   } catch (const SessionError& error) {
     // Not worth interrupting the solve for: the user's own saves still work.
     qWarning("%s", error.what());
