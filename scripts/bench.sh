@@ -37,7 +37,7 @@ echo "   true placement first in at least 90 % of 12-letter cribs)"
 "$bench/crib_accuracy"
 
 echo
-echo "== Keystroke to redraw, offscreen"
+echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median

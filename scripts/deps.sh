@@ -8,13 +8,14 @@ set -euo pipefail
 
 packages_of() {
   case $1 in
-    build) echo "cmake ninja-build g++ qt6-base-dev fonts-liberation" ;;
+    build) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation" ;;
     # libclang-rt-14-dev supplies the header through which the fuzz seeds are replayed as a test.
-    test) echo "cmake ninja-build g++ qt6-base-dev fonts-liberation libgtest-dev libclang-rt-14-dev" ;;
-    fuzz) echo "cmake ninja-build clang libclang-rt-14-dev" ;;
-    bench) echo "cmake ninja-build g++ qt6-base-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth" ;;
+    test) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation libgtest-dev libclang-rt-14-dev" ;;
+    # The session file reader, fuzzed too, needs QtCore.
+    fuzz) echo "cmake ninja-build clang libclang-rt-14-dev qt6-base-dev" ;;
+    bench) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth" ;;
     shot) echo "xvfb xauth" ;;
-    package) echo "cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream" ;;
+    package) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
     *) return 1 ;;
   esac
 }

@@ -20,6 +20,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "ui/session/session_file.h"  // PastedText, as session files keep it
 #include "ui/session/state_step.h"
 #include "ui_main_form.h"  // generated from main_form.ui
 
@@ -107,14 +108,6 @@ QString MessageCaption() { return QGuiApplication::applicationDisplayName(); }
 char ToCell(char letter) {
   if (letter >= 'a' && letter <= 'z') letter = bifid::ToKeyLetter(letter);
   return bifid::IsCipherLetter(letter) ? letter : bifid::EmptyCell;
-}
-
-// The pasted text as the text box showed it: the solver keeps each line break as CR LF.
-QString PastedText(const bifid::SolverState& state) {
-  QString text =
-      QString::fromLatin1(state.PasteBuffer, qsizetype(strnlen(state.PasteBuffer, sizeof state.PasteBuffer)));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
 }
 
 // Two states that differ at most in their plaintext, which is derived from the rest.
@@ -383,7 +376,7 @@ void TBifid_GUI::ShowWholeState() {
   } else {
     // No groups yet: the square, and the text as pasted, as after a paste.
     RedrawSquare();
-    ReplaceText(ui->Display, PastedText(state_));
+    ReplaceText(ui->Display, kestrune::PastedText(state_));
   }
   ShowPeriodInList();
 }

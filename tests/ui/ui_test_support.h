@@ -64,7 +64,8 @@ struct Message {
   int buttons = 0;
 };
 
-// Answers every message box that opens while it lives, and records them.
+// Answers every message box that opens while it lives, and records them. A box is answered with its
+// button answer when it has one, else with OK, else it is closed as Escape would close it.
 class MessageWatcher {
  public:
   MessageWatcher() {
@@ -73,10 +74,16 @@ class MessageWatcher {
       if (box == nullptr) return;
       messages.push_back(
           {box->icon(), box->windowTitle(), box->text(), static_cast<int>(box->buttons().size())});
-      if (answerKey == Qt::Key_unknown) {
-        box->button(QMessageBox::Ok)->click();
-      } else {
+      if (answerKey != Qt::Key_unknown) {
         QTest::keyPress(box->windowHandle(), answerKey);  // the release is the test's to send
+        return;
+      }
+      QAbstractButton* button = box->button(answer);
+      if (button == nullptr) button = box->button(QMessageBox::Ok);
+      if (button != nullptr) {
+        button->click();
+      } else {
+        box->reject();
       }
     });
     timer_.start(5);
@@ -85,6 +92,7 @@ class MessageWatcher {
   // When set, boxes are answered as a keyboard user does: by pressing this key in the box, which closes it
   // on the press. The key stays down; its release lands wherever the focus then is.
   Qt::Key answerKey = Qt::Key_unknown;
+  QMessageBox::StandardButton answer = QMessageBox::Ok;
 
  private:
   QTimer timer_;
