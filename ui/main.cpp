@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
 
 int main(int argc, char* argv[]) {
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     for (const char* size : {"32", "64", "256"}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
     QApplication::setWindowIcon(icon);
     TBifid_GUI Bifid_GUI;
+    kestrune::AttachBench(Bifid_GUI);
     Bifid_GUI.show();
     QApplication::exec();
   } catch (const std::exception& error) {

@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <numeric>
@@ -28,9 +32,73 @@ constexpr bifid::KeyRoute Routes[] = {bifid::KeyRoute::Rows, bifid::KeyRoute::Co
                                       bifid::KeyRoute::Diagonals, bifid::KeyRoute::Spiral};
 
 // Rows and columns are counted from 1 wherever the user reads them, as the grid's headers are.
-QString Place(int cell) {
-  return KeyGrid::tr("row %1 column %2").arg(cell / 5 + 1).arg(cell % 5 + 1);
-}
+QString Place(int cell) { return KeyGrid::tr("row %1 column %2").arg(cell / 5 + 1).arg(cell % 5 + 1); }
+
+// What a cell shows besides its text, in Qt::UserRole.
+enum CellLook { Filled = 1, Repeated = 2, Previewed = 4, Highlighted = 8 };
+
+// Draws a cell from its text and look: plain fills and one line of text, cheaper than the style's item
+// drawing; the current cell gets a frame, so that its marks stay visible.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int look = index.data(Qt::UserRole).toInt();
+    const QPalette& palette = option.palette;
+    QColor paper = palette.color(QPalette::Base);
+    QColor ink = palette.color(QPalette::Text);
+    if (look & Repeated) {
+      paper = QColor(0xf8, 0xd0, 0xcc);
+      ink = QColor(0xa5, 0x1d, 0x1d);
+    }
+    if (look & Previewed) ink = QColor(0x6e, 0x6e, 0x6e);
+    if (look & Highlighted) paper = QColor(0xff, 0xe0, 0x66);
+    painter->fillRect(option.rect, paper);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty())
+      painter->drawPixmap(option.rect.topLeft(), Letters(text, look, ink, option, painter));
+    if (option.state & QStyle::State_Selected) {
+      const bool focused = option.state & QStyle::State_HasFocus;
+      painter->setPen(
+          QPen(palette.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight), 3));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(QRectF(option.rect).adjusted(2.5, 2.5, -2.5, -2.5));
+    }
+  }
+
+ private:
+  // A cell's text drawn once on a transparent picture and kept: laying text out is the dear part of
+  // painting a cell, and a grid shows few different texts.
+  const QPixmap& Letters(const QString& text, int look, const QColor& ink, const QStyleOptionViewItem& option,
+                         const QPainter* target) const {
+    const qreal ratio = target->device()->devicePixelRatioF();
+    const QString key = QStringLiteral("%1|%2|%3|%4x%5|%6")
+                            .arg(text)
+                            .arg(look)
+                            .arg(ink.rgba())
+                            .arg(option.rect.width())
+                            .arg(option.rect.height())
+                            .arg(ratio);
+    auto found = pictures_.find(key);
+    if (found == pictures_.end()) {
+      QPixmap picture(option.rect.size() * ratio);
+      picture.setDevicePixelRatio(ratio);
+      picture.fill(Qt::transparent);
+      QPainter painter(&picture);
+      QFont font = option.font;
+      font.setBold(look & Filled);
+      font.setItalic(look & Previewed);
+      painter.setFont(font);
+      painter.setPen(ink);
+      painter.drawText(QRect(QPoint(0, 0), option.rect.size()), Qt::AlignCenter, text);
+      found = pictures_.insert(key, picture);
+    }
+    return *found;
+  }
+
+  mutable QHash<QString, QPixmap> pictures_;
+};
 
 std::array<int, 5> Identity() {
   std::array<int, 5> order{};
@@ -61,6 +129,7 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
          "to the next; Space, Delete or Backspace empty the cell; arrows and Tab move; Alt+Up and Alt+Down "
          "move the current row together with the column of the same number; Escape leaves the grid. A cell "
          "whose letter stands twice is marked with \"!\"; a letter in italics is a crib's preview."));
+  table_->setItemDelegate(new CellDelegate(table_));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,6 +138,7 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   cellFont.setPixelSize(20);
   table_->setFont(cellFont);
   for (QHeaderView* header : {table_->horizontalHeader(), table_->verticalHeader()}) {
+    header->setFont(font());  // the numbers in the ordinary size; only the letters are large
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setDefaultSectionSize(CellSize);
     header->setMinimumSectionSize(CellSize);
@@ -77,7 +147,8 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   table_->verticalHeader()->setFixedWidth(28);
   // Dragging a row header moves that row and its column; the columns' headers stay where they are.
   table_->verticalHeader()->setSectionsMovable(true);
-  table_->verticalHeader()->setToolTip(tr("Drag a row to move it together with the column of the same number."));
+  table_->verticalHeader()->setToolTip(
+      tr("Drag a row to move it together with the column of the same number."));
   for (int i = 0; i < 5; ++i) {
     table_->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::number(i + 1)));
     table_->setVerticalHeaderItem(i, new QTableWidgetItem(QString::number(i + 1)));
@@ -101,9 +172,13 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   repeats_->setWordWrap(true);
   repeats_->setTextFormat(Qt::PlainText);
   repeats_->setAccessibleName(tr("Repeated letters"));
-  repeats_->setAccessibleDescription(tr("Names the letters that stand in more than one cell, and where."));
-  repeats_->setMinimumHeight(2 * repeats_->fontMetrics().height());
+  repeats_->setAccessibleDescription(
+      tr("Names the letters that stand in more than one cell; their cells are marked with \"!\"."));
   repeats_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  repeats_->setAutoFillBackground(true);  // a new text repaints the label alone, not the panel beneath
+  // As wide as the grid and two lines high, room for every letter: a label of fixed size takes a new
+  // text without a new layout of the window.
+  repeats_->setFixedSize(table_->width() + 60, 2 * repeats_->fontMetrics().lineSpacing());
 
   rowUp_ = new QPushButton(tr("Row &up"), this);
   rowUp_->setObjectName(QStringLiteral("KeyGridRowUp"));
@@ -229,6 +304,11 @@ void KeyGrid::ShowCell(int cell) {
   const bool previewed = preview != QChar(bifid::EmptyCell);
   const bool highlighted = highlight_ != 0 && filled && letter == QChar(highlight_);
 
+  // Cells that look as they did are left alone: each change of an item repaints it.
+  const QString look = QString(letter) + preview + QChar(u'0' + (repeated ? 1 : 0) + (highlighted ? 2 : 0));
+  if (look == looks_[std::size_t(cell)]) return;
+  looks_[std::size_t(cell)] = look;
+
   QString text, spoken = Place(cell) + QStringLiteral(": ");
   if (filled) {
     text = letter;
@@ -247,41 +327,33 @@ void KeyGrid::ShowCell(int cell) {
   if (highlighted) spoken += tr(", picked in the worksheet");
 
   QTableWidgetItem* item = table_->item(cell / 5, cell % 5);
-  QFont font = table_->font();
-  font.setBold(filled);
-  font.setItalic(previewed);
-  QColor foreground = palette().color(QPalette::Text);
-  if (repeated) foreground = QColor(0xa5, 0x1d, 0x1d);
-  if (previewed) foreground = QColor(0x6e, 0x6e, 0x6e);
-  QBrush background;  // none
-  if (repeated) background = QColor(0xf8, 0xd0, 0xcc);
-  if (highlighted) background = QColor(0xff, 0xe0, 0x66);
-
   item->setText(text);
-  item->setFont(font);
-  item->setForeground(foreground);
-  item->setBackground(background);
+  item->setData(Qt::UserRole, (filled ? Filled : 0) | (repeated ? Repeated : 0) |
+                                  (previewed ? Previewed : 0) | (highlighted ? Highlighted : 0));
   item->setData(Qt::AccessibleTextRole, spoken);
-  item->setToolTip(spoken);
 }
 
 void KeyGrid::ShowRepeats() {
   const QByteArray square = cells_.toLatin1();
-  QStringList parts;
+  QStringList letters, places;
   for (const bifid::RepeatedLetter& repeated : bifid::RepeatedLetters(square.constData())) {
-    QStringList places;
-    for (int cell : repeated.Cells) places << Place(cell);
-    parts << tr("%1 in %2").arg(QChar(repeated.Letter), places.join(tr(" and ")));
+    QStringList cells;
+    for (int cell : repeated.Cells) cells << Place(cell);
+    letters << QString(QChar(repeated.Letter));
+    places << tr("%1 in %2").arg(QChar(repeated.Letter), cells.join(tr(" and ")));
   }
-  repeats_->setText(parts.isEmpty() ? QString() : tr("Repeated: %1.").arg(parts.join(QStringLiteral("; "))));
+  // The line names the letters (the grid marks their cells); the tooltip says where they stand.
+  repeats_->setText(letters.isEmpty() ? QString()
+                                      : tr("Repeated: %1").arg(letters.join(QStringLiteral(", "))));
+  repeats_->setToolTip(places.join(u'\n'));
 }
 
 void KeyGrid::Fill() {
   const auto route = Routes[std::clamp(route_->currentIndex(), 0, int(std::size(Routes)) - 1)];
   const char omitted = char('A' + std::clamp(omitted_->currentIndex(), 0, 25));
   const QByteArray keyword = keyword_->text().toLatin1();  // beyond Latin-1 becomes '?', never a letter
-  const std::string square = bifid::KeywordSquare(std::string_view(keyword.constData(), std::size_t(keyword.size())),
-                                                   route, omitted);
+  const std::string square = bifid::KeywordSquare(
+      std::string_view(keyword.constData(), std::size_t(keyword.size())), route, omitted);
   emit squareFilled(QString::fromLatin1(square.data(), qsizetype(square.size())));
 }
 

@@ -68,6 +68,7 @@ class KeyGrid : public QWidget {
   QString cells_ = QString(bifid::CellCount, bifid::EmptyCell);
   QString preview_ = QString(bifid::CellCount, bifid::EmptyCell);
   char highlight_ = 0;
+  std::array<QString, bifid::CellCount> looks_;  // what each cell shows, as last drawn
 
   QTableWidget* table_;
   QLabel* repeats_;

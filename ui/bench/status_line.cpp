@@ -20,6 +20,8 @@ QLabel* NewLabel(QWidget* parent, const char* objectName, const QString& name, c
   label->setTextFormat(Qt::PlainText);
   label->setAccessibleName(name);
   label->setAccessibleDescription(description);
+  // Opaque, so that a new text repaints the label alone and not the status bar beneath it.
+  label->setAutoFillBackground(true);
   return label;
 }
 
@@ -53,6 +55,22 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
     counts_->setVisible(on);
     if (on) ShowCounts();
   });
+
+  // The two texts that change with nearly every keystroke get a fixed size that fits their longest
+  // wording: a label of fixed size changes its text without laying out the whole window again.
+  const QFontMetrics metrics(fixed_->font());
+  const int height = metrics.height();
+  fixed_->setFixedSize(
+      metrics.horizontalAdvance(tr("Fixed: %1 of %2").arg(QStringLiteral("888"), QStringLiteral("888"))) +
+          metrics.averageCharWidth() * 2,
+      height);
+  QString alphabet;
+  for (char c = 'A'; c <= 'Z'; ++c) alphabet += QLatin1Char(c) + QStringLiteral(" ");
+  missing_->setFixedSize(
+      std::max(metrics.horizontalAdvance(tr("Not in the square: %1").arg(alphabet.trimmed())),
+               metrics.horizontalAdvance(tr("Every ciphertext letter has a cell"))) +
+          metrics.averageCharWidth() * 2,
+      height);
 
   auto* layout = new QGridLayout(box);
   layout->setContentsMargins(4, 0, 4, 0);
@@ -91,10 +109,11 @@ void StatusLine::refresh(const bifid::SolverState& state) {
   const std::string_view paste(state.PasteBuffer, strnlen(state.PasteBuffer, sizeof state.PasteBuffer));
   const std::int32_t lower = bifid::LowerCaseLetters(paste);
   pasteNote_->setVisible(lower > 0);
-  pasteNote_->setText(lower == 1 ? tr("The paste held 1 lower-case letter; only capitals are read as ciphertext.")
-                                 : tr("The paste held %1 lower-case letters; only capitals are read as "
-                                      "ciphertext.")
-                                       .arg(locale.toString(lower)));
+  pasteNote_->setText(lower == 1
+                          ? tr("The paste held 1 lower-case letter; only capitals are read as ciphertext.")
+                          : tr("The paste held %1 lower-case letters; only capitals are read as "
+                               "ciphertext.")
+                                .arg(locale.toString(lower)));
 
   const QByteArray cipher(state.CipherText, letters);
   if (cipher != cipher_) {
@@ -107,7 +126,8 @@ void StatusLine::ShowCounts() {
   const auto counts = bifid::LetterCounts(std::string_view(cipher_.constData(), std::size_t(cipher_.size())));
   QStringList parts;
   for (int i = 0; i < 26; ++i) {
-    if (counts[std::size_t(i)] > 0) parts << QStringLiteral("%1 %2").arg(QChar(u'A' + i)).arg(counts[std::size_t(i)]);
+    if (counts[std::size_t(i)] > 0)
+      parts << QStringLiteral("%1 %2").arg(QChar(u'A' + i)).arg(counts[std::size_t(i)]);
   }
   counts_->setText(parts.isEmpty() ? tr("No ciphertext letters.")
                                    : tr("Letter counts: %1").arg(parts.join(QStringLiteral(" · "))));

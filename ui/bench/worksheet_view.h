@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,7 @@ class WorksheetView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // What stands at a character of the display.
@@ -71,15 +73,44 @@ class WorksheetView : public QAbstractScrollArea {
     int line = 0;
     int start = 0;
     int length = 0;
+    int top = 0;  // pixels below the first row's top
   };
   // How a plaintext position differs from what the square alone gives.
   enum Preview : std::uint8_t { NoPreview, Forced, Crib, CribAgrees, Conflict };
 
+  // A way of drawing a character; see the table in the source.
+  enum StyleId : std::uint8_t {
+    Symbol,
+    SymbolPicked,
+    Fixed,
+    FixedFed,
+    Open,
+    OpenFed,
+    Previewed,
+    Agrees,
+    Conflicts,
+    StyleCount
+  };
+
+  // Works out what stands at a character from the worksheet's layout; PlaceAt reads what this gave.
+  Place LocatePlace(int row, int column) const;
   Place PlaceAt(int row, int column) const;
+  // The display row at a height below the first row's top (the nearest one above or below the rows).
+  int RowAt(int y) const;
   void BuildRows();
   void ComputePreview();
   void ComputeFed();
   void UpdateScrollBars();
+  // Works out what every row shows and draws what changed into the canvas, asking for those parts to be
+  // painted again; relayout draws every row.
+  void Restyle(bool relayout);
+  // Fills a row's characters and styles into chars and styles.
+  void Classify(int row, std::string& chars, std::string& styles) const;
+  // Copies the picture of a character in a style into the canvas at (row, column).
+  void Blit(int row, int column, char c, std::uint8_t style);
+  // The picture of a character in a style, one cell in size, made the first time it is asked for.
+  const QImage& CellImage(char c, std::uint8_t style);
+  void RenderAll();
   void Pick(int row, int column);
   void MoveCaret(int row, int column);
   QString Note() const;
@@ -88,12 +119,14 @@ class WorksheetView : public QAbstractScrollArea {
   bifid::SolverState shown_;
   std::vector<std::string> lines_;
   std::vector<Row> rows_;
-  int columns_ = 0;  // the widest row
+  bool laidOut_ = false;
+  std::vector<std::vector<Place>> places_;  // what stands at each character of each row
+  int columns_ = 0;                         // the widest row
 
   std::int32_t previewPeriod_ = 0;
   std::int32_t previewOffset_ = 0;
-  std::string previewCrib_;    // lower case
-  std::string previewForced_;  // 25 cells
+  std::string previewCrib_;            // lower case
+  std::string previewForced_;          // 25 cells
   std::vector<std::uint8_t> preview_;  // per plaintext position
   std::string previewLetters_;         // per plaintext position: the letter the preview shows, or 0
 
@@ -103,8 +136,16 @@ class WorksheetView : public QAbstractScrollArea {
   int caretRow_ = 0;
   int caretColumn_ = 0;
 
-  QFont font_, boldFont_, italicFont_;
-  double charWidth_ = 8;
+  // What each row shows, as last drawn into the canvas: its characters and a StyleId each.
+  std::vector<std::string> rowChars_;
+  std::vector<std::string> rowStyles_;
+  std::vector<bool> rowHasPlain_;  // rows with plaintext, whose look changes with the square
+  char pickedDrawn_ = 0;           // the pick the coordinate rows were drawn with
+
+  QImage canvas_;              // every row as drawn, in device pixels
+  std::vector<QImage> cells_;  // CellImage's pictures, by style and character
+  QFont font_;
+  int charWidth_ = 8;  // every character's cell, in pixels
   int lineHeight_ = 16;
   int ascent_ = 12;
 };
