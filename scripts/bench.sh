@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs the three benchmarks: the solver's operations, the
-# keystroke-to-redraw latency against the toolkit's floor, and start-up to first paint with peak memory.
+# Builds the release configuration and runs the benchmarks: the solver's operations, the
+# keystroke-to-redraw latency against the toolkit's floor, a keystroke in the bench's crib field, and
+# start-up to first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
 cmake --preset release >/dev/null
-cmake --build --preset release --target core_bench redraw_bench startup >/dev/null
+cmake --build --preset release --target core_bench redraw_bench crib_view_bench startup >/dev/null
 bench=build/release/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -18,6 +19,10 @@ echo "== Solver operations (Google Benchmark; 800 letters unless named)"
 echo
 echo "== Keystroke to redraw, offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
+
+echo
+echo "== Crib field keystroke to refreshed placement list, offscreen"
+"$bench/crib_view_bench" "$((keystrokes / 2))" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median
 # of real/floor over paired runs, one right after the other, which cancels most of a shared machine's drift.
