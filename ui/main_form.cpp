@@ -185,16 +185,19 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   // Undo and redo from anywhere in the window. The text boxes' and the period field's own text undo
   // would take these keys first (see eventFilter); the solve's history is the one that counts.
   undoStack_ = new QUndoStack(this);
-  const auto addShortcut = [this](const QKeySequence& keys, void (QUndoStack::*step)()) {
+  for (const auto& [keys, undo] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), true},
+                                   std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
+                                   std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), false}}) {
     auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this, step] {
+    connect(shortcut, &QShortcut::activated, this, [this, undo = undo] {
       swallowReleases_ = true;  // the keys' releases belong to the undo, not to the square
-      (undoStack_->*step)();
+      if (undo) {
+        undoStack_->undo();
+      } else {
+        undoStack_->redo();
+      }
     });
-  };
-  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &QUndoStack::undo);
-  addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QUndoStack::redo);
-  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &QUndoStack::redo);
+  }
   for (QWidget* box : {static_cast<QWidget*>(ui->Display), static_cast<QWidget*>(ui->ComboBox1->lineEdit())})
     box->installEventFilter(this);
 
