@@ -3,13 +3,17 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/decipher.h"
 #include "core/key_square.h"
+#include "core/period_finder.h"
 #include "core/solver_state.h"
 #include "core/worksheet.h"
 
@@ -38,6 +42,30 @@ void CheckInvariants(const SolverState& state) {
         "PasteBuffer zero-terminated");
 }
 
+// Period ranking of arbitrary bytes and an arbitrary range: exactly the capped range, each period once,
+// strongest first with ties by smaller period, finite scores and no negative sample counts.
+void CheckPeriodRanking(std::string_view text, std::int32_t minPeriod, std::int32_t maxPeriod) {
+  const std::vector<PeriodEvidence> ranking = RankPeriods(text, minPeriod, maxPeriod);
+  const auto letters = static_cast<std::int64_t>(std::count_if(text.begin(), text.end(), IsCipherLetter));
+  const std::int64_t low = std::max<std::int64_t>(minPeriod, 1);
+  const std::int64_t high = std::min<std::int64_t>(maxPeriod, letters);
+  Check(static_cast<std::int64_t>(ranking.size()) == std::max<std::int64_t>(high - low + 1, 0),
+        "one entry per period of the capped range");
+  std::vector<bool> seen(ranking.size(), false);
+  for (std::size_t i = 0; i < ranking.size(); ++i) {
+    const PeriodEvidence& entry = ranking[i];
+    Check(entry.Period >= low && entry.Period <= high, "periods inside the range");
+    Check(!seen[static_cast<std::size_t>(entry.Period - low)], "each period once");
+    seen[static_cast<std::size_t>(entry.Period - low)] = true;
+    Check(entry.Samples >= 0 && std::isfinite(entry.Score), "finite scores, no negative samples");
+    if (i > 0) {
+      const PeriodEvidence& before = ranking[i - 1];
+      Check(before.Score > entry.Score || (before.Score == entry.Score && before.Period < entry.Period),
+            "strongest first, ties by smaller period");
+    }
+  }
+}
+
 bool NaiveHasDuplicate(const char* square) {
   for (int i = 0; i < 25; ++i) {
     for (int j = i + 1; j < 25; ++j) {
@@ -60,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t lengthBefore = state.CipherLen;
     bool pasted = false;
 
-    switch (input.ConsumeIntegralInRange(0, 8)) {
+    switch (input.ConsumeIntegralInRange(0, 9)) {
       case 0: {
         const std::string text =
             input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3000));
@@ -141,6 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 8:
         Check(HasDuplicate(state.KeySquare) == NaiveHasDuplicate(state.KeySquare), "repeated letters found");
         break;
+      case 9: {
+        // The pasted letters, or fresh bytes; small ranges mostly, extreme ones sometimes.
+        const std::string text =
+            input.ConsumeBool() ? std::string(state.CipherText, static_cast<std::size_t>(state.CipherLen))
+                                : input.ConsumeRandomLengthString(1200);
+        const bool extreme = input.ConsumeBool();
+        const std::int32_t low =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : input.ConsumeIntegralInRange(-3, 45);
+        const std::int32_t high =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : input.ConsumeIntegralInRange(-3, 45);
+        CheckPeriodRanking(text, low, high);
+        break;
+      }
     }
 
     CheckInvariants(state);
