@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release configuration and runs the benchmarks: the solver's operations, the period ranking's
-# cost and accuracy, the keystroke-to-redraw latency against the toolkit's floor, and start-up to first paint
-# with peak memory.
+# and the crib placement's cost and accuracy, the keystroke-to-redraw latency against the toolkit's floor, a
+# keystroke in the bench's crib field, and start-up to first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,8 @@ keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
 cmake --preset release >/dev/null
-cmake --build --preset release --target core_bench period_bench period_accuracy redraw_bench startup >/dev/null
+cmake --build --preset release --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench crib_view_bench \
+  startup >/dev/null
 bench=build/release/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -26,8 +27,22 @@ echo "   5..11 first in at least 95 % of 150-letter and 99 % of 200-letter texts
 "$bench/period_accuracy"
 
 echo
+echo "== Crib placement cost (Google Benchmark; 800 letters, crib of the named length, periods 2..20, every offset;"
+echo "   target under 5 ms for a 20-letter crib)"
+"$bench/crib_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
+
+echo
+echo "== Crib placement accuracy (English from bench/texts/test.txt, random squares, empty square; target: the"
+echo "   true placement first in at least 90 % of 12-letter cribs)"
+"$bench/crib_accuracy"
+
+echo
 echo "== Keystroke to redraw, offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
+
+echo
+echo "== Crib field keystroke to refreshed placement list, offscreen"
+"$bench/crib_view_bench" "$((keystrokes / 2))" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median
 # of real/floor over paired runs, one right after the other, which cancels most of a shared machine's drift.

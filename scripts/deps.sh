@@ -3,13 +3,16 @@
 # Usage: scripts/deps.sh build|test|bench|fuzz|package|shot  (one or more groups)
 set -euo pipefail
 
+# The window draws its charts with Qt Charts, whose CMake files need Qt OpenGL's; on Debian 12 those come
+# in libqt6opengl6-dev, which qt6-charts-dev does not pull in.
+qt="qt6-base-dev qt6-charts-dev libqt6opengl6-dev"
 declare -A groups=(
-  [build]="cmake ninja-build g++ qt6-base-dev fonts-liberation"
-  [test]="cmake ninja-build g++ qt6-base-dev fonts-liberation libgtest-dev"
+  [build]="cmake ninja-build g++ $qt fonts-liberation"
+  [test]="cmake ninja-build g++ $qt fonts-liberation libgtest-dev"
   [fuzz]="cmake ninja-build clang libclang-rt-14-dev"
-  [bench]="cmake ninja-build g++ qt6-base-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth"
+  [bench]="cmake ninja-build g++ $qt fonts-liberation libbenchmark-dev hyperfine time xvfb xauth"
   [shot]="xvfb xauth"
-  [package]="cmake ninja-build g++ qt6-base-dev fonts-liberation dpkg-dev file desktop-file-utils appstream"
+  [package]="cmake ninja-build g++ $qt fonts-liberation dpkg-dev file desktop-file-utils appstream"
 )
 
 wanted=()

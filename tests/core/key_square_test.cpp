@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <random>
+#include <stdexcept>
 #include <string>
 
+#include "core/decipher.h"
 #include "test_support.h"
+#include "tests/core/encipher.h"
 
 namespace bifid {
 namespace {
@@ -172,6 +178,67 @@ TEST(HasDuplicateTest, ReadsOnlyTwentyFiveCells) {
   char square[27] = "ABCDEFGHIKLMNOPQRSTUVWXYZA";
   EXPECT_FALSE(HasDuplicate(square));
 }
+
+// Moving rows and columns together leaves every decipherment as it was, for full and partly filled squares
+// alike (a cell left empty moves with its row and column, so the same letters stay unknown).
+TEST(RelabelSquare, DeciphersEveryTextAsBefore) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string square = fixtures::RandomSquare(random);
+    if (trial % 2 == 1) {
+      for (char& cell : square) {
+        if (random() % 3 == 0) cell = EmptyCell;
+      }
+    }
+    std::string cipher;
+    const int length = static_cast<int>(random() % 120) + 1;
+    for (int i = 0; i < length; ++i) cipher += AlphabetSquare[random() % 25];
+    SolverState state;
+    SetSquare(state, square);
+    fixtures::SetCipher(state, cipher);
+    state.Period = static_cast<std::int32_t>(random() % 20) + 1;
+    Decipher(state);
+    const std::string before(state.PlainText, static_cast<std::size_t>(length));
+
+    std::array<int, 5> order = {0, 1, 2, 3, 4};
+    std::shuffle(order.begin(), order.end(), random);
+    RelabelSquare(state, order);
+    for (int q = 0; q < 25; ++q)
+      ASSERT_EQ(state.KeySquare[order[q / 5] * 5 + order[q % 5]], square[q]) << "cell " << q;
+    EXPECT_EQ(state.KeySquare[25], '\0');
+    Decipher(state);
+    EXPECT_EQ(std::string(state.PlainText, static_cast<std::size_t>(length)), before) << "trial " << trial;
+  }
+}
+
+struct BadOrderCase {
+  const char* name;
+  std::array<int, 5> order;
+};
+
+void PrintTo(const BadOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class RelabelSquareRefuses : public ::testing::TestWithParam<BadOrderCase> {};
+
+TEST_P(RelabelSquareRefuses, ThrowsAndChangesNothing) {
+  SolverState state;
+  SetSquare(state, AlphabetSquare);
+  state.Period = 5;
+  fixtures::SetCipher(state, "VIGDQ");
+  const SolverState before = state;
+  EXPECT_THROW(RelabelSquare(state, GetParam().order), std::invalid_argument);
+  EXPECT_TRUE(state == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RelabelSquareRefuses,
+                         ::testing::ValuesIn(std::vector<BadOrderCase>{
+                             {"Repeat", {0, 1, 2, 3, 3}},
+                             {"AllEqual", {2, 2, 2, 2, 2}},
+                             {"OutOfRange", {0, 1, 2, 3, 5}},
+                             {"Negative", {-1, 0, 1, 2, 3}},
+                             {"Huge", {0, 1, 2, 3, INT_MAX}},
+                         }),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bifid
