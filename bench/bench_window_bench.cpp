@@ -92,7 +92,8 @@ Stroke Keystroke(TBifid_GUI& form, int cell, char key) {
   return {clock.nsecsElapsed() / 1000.0, ThreadMicroseconds() - processor};
 }
 
-void Run(int period, int keystrokes) {
+// With cribs true the crib panel is in front, a crib typed, instead of the period chart.
+void Run(int period, int keystrokes, bool cribs) {
   std::mt19937 random(period);
   const QString ciphertext = Ciphertext(random);
 
@@ -110,6 +111,11 @@ void Run(int period, int keystrokes) {
   if (bench == nullptr || !QTest::qWaitForWindowExposed(bench)) std::abort();
   for (QDockWidget* dock : bench->findChildren<QDockWidget*>()) {
     if (!dock->isVisible()) std::abort();  // every view live
+  }
+  if (cribs) {
+    for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
+      if (dock->objectName() == "CribDock") dock->raise();
+    QTest::keyClicks(bench->findChild<QWidget*>("CribField"), "thereforeitis");
   }
   PaintCounter counter;
   bench->centralWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&counter);
@@ -143,8 +149,8 @@ void Run(int period, int keystrokes) {
 
   const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
   const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
-  std::printf("period %2d, %d keystrokes in the main square at 800 letters (microseconds)\n", period,
-              keystrokes);
+  std::printf("period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n",
+              period, keystrokes, cribs ? "the crib panel with a crib typed" : "the period chart");
   std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
               ow.p99);
   std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);
@@ -171,6 +177,7 @@ int main(int argc, char* argv[]) {
   });
   answer.start(5);
 
-  for (int period : {5, 11}) Run(period, keystrokes);
+  for (bool cribs : {false, true})
+    for (int period : {5, 11}) Run(period, keystrokes, cribs);
   return 0;
 }

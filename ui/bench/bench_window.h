@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/solver_state.h"
@@ -15,7 +16,9 @@ class TBifid_GUI;
 
 namespace kestrune {
 
+class CribView;
 class KeyGrid;
+class PeriodView;
 class StatusLine;
 class WorksheetView;
 
@@ -35,25 +38,37 @@ class BenchWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // A view that is redrawn from the state: at once while visible, else when it is shown again.
+  // A view that is redrawn from the state: at once while it can be seen, else when it comes into view. A
+  // view that reads only part of the state names that part (input), and is redrawn only when it changed.
   struct LiveView {
     QWidget* widget;
     std::function<void(const bifid::SolverState&)> refresh;
+    std::function<std::string(const bifid::SolverState&)> input;
+    QDockWidget* dock = nullptr;  // the dock it sits in, if any
+    bool dockShown = true;        // false while its dock is closed or a tab behind another
+    std::string lastInput;
+    bool drawn = false;
     bool stale = true;
   };
 
   template <typename View>
-  void Follow(View* view);
+  void Follow(View* view, std::function<std::string(const bifid::SolverState&)> input = {});
+  void Refresh(LiveView& view);
+  static bool Seen(const LiveView& view);
   QDockWidget* AddDock(QWidget* view, const QString& title, const char* objectName, Qt::DockWidgetArea area);
   void BuildMenus();
   void StateChanged();
   void ExtrasChanged();
+  // Writes a crib's forced cells (a letter, or '.' to leave the cell) into the square, one step.
+  void ApplyForcedCells(const QString& forcedCells);
 
   TBifid_GUI& form_;
   std::vector<LiveView> views_;
   std::vector<QDockWidget*> docks_;
   KeyGrid* keyGrid_;
   WorksheetView* worksheet_;
+  PeriodView* periodView_;
+  CribView* cribView_;
   QPlainTextEdit* notes_;
   StatusLine* status_;
 };
