@@ -10,7 +10,8 @@ keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench startup >/dev/null
+cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench \
+  paste_bench bench_window_bench crib_view_bench startup >/dev/null
 bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -39,6 +40,10 @@ echo "   true placement first in at least 90 % of 12-letter cribs)"
 echo
 echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
+
+echo
+echo "== Crib field keystroke to refreshed placement list, offscreen"
+"$bench/crib_view_bench" "$((keystrokes / 2))" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median
 # of real/floor over paired runs, one right after the other, which cancels most of a shared machine's drift.

@@ -6,16 +6,19 @@
 # SPDX-License-Identifier: MIT
 set -euo pipefail
 
+# The window draws its charts with Qt Charts, whose CMake files need Qt OpenGL's; on Debian 12 those come
+# in libqt6opengl6-dev, which qt6-charts-dev does not pull in.
+qt="qt6-base-dev qt6-charts-dev libqt6opengl6-dev"
 packages_of() {
   case $1 in
-    build) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation" ;;
+    build) echo "cmake ninja-build g++ $qt fonts-liberation" ;;
     # libclang-rt-14-dev supplies the header through which the fuzz seeds are replayed as a test.
-    test) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation libgtest-dev libclang-rt-14-dev" ;;
+    test) echo "cmake ninja-build g++ $qt fonts-liberation libgtest-dev libclang-rt-14-dev" ;;
     # The session file reader, fuzzed too, needs QtCore.
     fuzz) echo "cmake ninja-build clang libclang-rt-14-dev qt6-base-dev" ;;
-    bench) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation libbenchmark-dev hyperfine time xvfb xauth" ;;
+    bench) echo "cmake ninja-build g++ $qt fonts-liberation libbenchmark-dev hyperfine time xvfb xauth" ;;
     shot) echo "xvfb xauth" ;;
-    package) echo "cmake ninja-build g++ qt6-base-dev qt6-charts-dev fonts-liberation dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
+    package) echo "cmake ninja-build g++ $qt fonts-liberation dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
     *) return 1 ;;
   esac
 }

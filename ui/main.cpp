@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "ui/bench/bench_window.h"
 #include "ui/command_line.h"
 #include "ui/main_form.h"
 #include "ui/session/session_controller.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
     TBifid_GUI Bifid_GUI;
     kestrune::SessionController session(Bifid_GUI);
     if (start.session) session.OpenAtStart(*start.session, start.path);
+    kestrune::AttachBench(Bifid_GUI, [&session](QMainWindow& bench) { session.Furnish(bench); });
     Bifid_GUI.show();
     QApplication::exec();
   } catch (const std::exception& error) {

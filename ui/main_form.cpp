@@ -254,6 +254,14 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   for (QWidget* box : {static_cast<QWidget*>(ui->Display), static_cast<QWidget*>(ui->ComboBox1->lineEdit())})
     box->installEventFilter(this);
 
+  // The bench opens from its button here and from F2 in any window of the program, the bench included.
+  // The button takes no keyboard focus, so that Tab still cycles through the four controls the window
+  // always had; F2 is its key.
+  connect(ui->Bench, &QPushButton::clicked, this, &TBifid_GUI::BenchRequested);
+  auto* benchKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  benchKey->setContext(Qt::ApplicationShortcut);
+  connect(benchKey, &QShortcut::activated, this, &TBifid_GUI::BenchRequested);
+
   FormCreate();
 }
 

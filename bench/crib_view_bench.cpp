@@ -1,0 +1,118 @@
+// Keystroke-to-refreshed-list latency of the crib view, offscreen: cribs typed letter by letter and
+// rubbed out again over a ciphertext of 800 letters, placed in every period from 2 to 20 (and, for
+// comparison, in the current period only).
+// Usage: crib_view_bench [KEYSTROKES]   (default 1000 per scope)
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/crib.h"
+#include "ui/bench/crib_view.h"
+
+namespace {
+
+struct Figures {
+  double median = 0;
+  double p99 = 0;
+};
+
+Figures Summarise(std::vector<double> microseconds) {
+  std::sort(microseconds.begin(), microseconds.end());
+  return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
+}
+
+// 800 letters enciphered from random letters with a random square and period 7, the first row of the
+// square known: the list then holds thousands of placements for a short crib and a few for a long one.
+bifid::SolverState Puzzle() {
+  std::mt19937 random(7);
+  std::string square = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+  std::shuffle(square.begin(), square.end(), random);
+  bifid::SolverState state;
+  for (int i = 0; i < bifid::CipherCapacity; ++i) state.CipherText[i] = square[random() % 25];
+  state.CipherLen = bifid::CipherCapacity;
+  std::memset(state.KeySquare, bifid::EmptyCell, bifid::CellCount);
+  std::memcpy(state.KeySquare, square.data(), 5);
+  state.Period = 7;
+  return state;
+}
+
+// The keys of a solver trying cribs: each typed out, then rubbed out letter by letter.
+std::vector<char> Keystrokes(int count) {
+  const char* cribs[] = {"theenemy", "attackatdawn", "lighthouse", "keeper", "northernlight", "weather"};
+  std::vector<char> keys;
+  for (int crib = 0; int(keys.size()) < count; ++crib) {
+    const std::string word = cribs[crib % 6];
+    for (char c : word) keys.push_back(c);
+    keys.insert(keys.end(), word.size(), '\b');
+  }
+  keys.resize(std::size_t(count));
+  return keys;
+}
+
+void Run(bool allPeriods, int count) {
+  const bifid::SolverState state = Puzzle();
+  kestrune::CribView view;
+  view.resize(900, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) std::abort();
+  view.refresh(state);
+  view.findChild<QComboBox*>("CribScope")->setCurrentIndex(allPeriods ? 1 : 0);
+  auto* field = view.findChild<QLineEdit*>("CribField");
+  field->setFocus();
+  QApplication::processEvents();
+
+  const std::vector<char> keys = Keystrokes(count + 100);
+  std::vector<double> keystroke, core;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {  // the first 100 warm up
+    QElapsedTimer clock;
+    clock.start();
+    if (keys[i] == '\b') {
+      QTest::keyClick(view.windowHandle(), Qt::Key_Backspace);
+    } else {
+      QTest::keyClick(view.windowHandle(), keys[i]);
+    }
+    QApplication::processEvents();  // the repaint of the list
+    const double elapsed = clock.nsecsElapsed() / 1000.0;
+    if (i < 100) continue;
+    keystroke.push_back(elapsed);
+    rows = std::max(rows, std::size_t(view.findChild<QTreeView*>("CribPlacements")->model()->rowCount()));
+
+    // The core's share: the same placement alone.
+    std::string crib = field->text().toUpper().toStdString();
+    clock.restart();
+    const auto placements = crib.empty()
+                                ? std::vector<bifid::CribPlacement>{}
+                                : bifid::PlaceCrib(state, crib, allPeriods ? 2 : 7, allPeriods ? 20 : 7);
+    core.push_back(clock.nsecsElapsed() / 1000.0);
+    if (placements.size() > 1000000) std::abort();  // keeps the work
+  }
+
+  const Figures k = Summarise(keystroke), c = Summarise(core);
+  std::printf("%s, %d keystrokes at 800 letters (microseconds; list capped at %zu rows)\n",
+              allPeriods ? "all periods 2 to 20" : "current period 7", count, rows);
+  std::printf("  keystroke to refreshed list   median %8.1f   p99 %8.1f   (target: median < 16700)\n",
+              k.median, k.p99);
+  std::printf("  placement in the core alone   median %8.1f   p99 %8.1f\n", c.median, c.p99);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Kestrune");
+  const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1000;
+  Run(true, count);
+  Run(false, count);
+  return 0;
+}

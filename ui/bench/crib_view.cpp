@@ -1,0 +1,538 @@
+// The bench's crib view: the placement list that follows the crib field, the chosen placement's
+// equations and preview, Apply, and the kept cribs.
+#include "ui/bench/crib_view.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStaticText>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "core/crib.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::int32_t FirstPeriod = 2;
+constexpr std::int32_t LastPeriod = 20;
+// The list shows the strongest placements only: a short crib fits thousands of offsets, and a list that
+// long would neither be read nor refresh within a keystroke.
+constexpr std::size_t ShownPlacements = 200;
+
+enum Scope { CurrentPeriod, AllPeriods };
+enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
+
+// The letters of a typed crib, upper case; everything else (spaces, digits, accented letters) is dropped.
+std::string CribLetters(const QString& typed) {
+  std::string letters;
+  for (QChar c : typed) {
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') letters += static_cast<char>(u - (u'a' - u'A'));
+    if (u >= u'A' && u <= u'Z') letters += static_cast<char>(u);
+  }
+  return letters;
+}
+
+QString ForcedText(const char* forced) {
+  QString cells(bifid::CellCount, QChar(bifid::EmptyCell));
+  for (int cell = 0; cell < bifid::CellCount; ++cell) {
+    if (bifid::IsCipherLetter(forced[cell])) cells[cell] = QChar::fromLatin1(forced[cell]);
+  }
+  return cells;
+}
+
+int ForcedCount(const char* forced) {
+  return int(
+      std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
+}
+
+bool SamePreview(const CribPreview& a, const CribPreview& b) {
+  return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
+}
+
+// Draws each cell's text from a cache of laid-out texts. The list is redrawn whole at every keystroke in
+// the crib field, and laying out the same numbers and letters again each time was most of the view's
+// share of that keystroke. Background, selection and focus are drawn by the style as usual.
+class CachedTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = std::exchange(item.text, QString());
+    const QWidget* widget = item.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (text.isEmpty()) return;
+
+    const QStaticText& laidOut = LaidOut(text, item.font);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, widget) + 1;
+    const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
+    const QSizeF size = laidOut.size();
+    const qreal x = item.displayAlignment & Qt::AlignRight ? room.right() + 1 - size.width() : room.left();
+    const bool selected = item.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        item.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(room);
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawStaticText(QPointF(x, room.top() + (room.height() - size.height()) / 2), laidOut);
+    painter->restore();
+  }
+
+ private:
+  const QStaticText& LaidOut(const QString& text, const QFont& font) const {
+    if (font != font_ || cache_.size() > 4096) {  // a bound on what a long session gathers
+      cache_.clear();
+      font_ = font;
+    }
+    auto found = cache_.find(text);
+    if (found == cache_.end()) {
+      found = cache_.insert(text, QStaticText(text));
+      found->setTextFormat(Qt::PlainText);
+      found->prepare(QTransform(), font);
+    }
+    return *found;
+  }
+
+  mutable QHash<QString, QStaticText> cache_;
+  mutable QFont font_;
+};
+
+}  // namespace
+
+// The listed placements, strongest first, with the ciphertext they were computed on.
+class PlacementModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  // Replaces every row in one reset, which costs the view one relayout however many rows change.
+  void Reset(std::vector<bifid::CribPlacement> rows, const std::string& cipher, std::size_t cribLength) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    cipher_ = cipher;
+    cribLength_ = cribLength;
+    endResetModel();
+  }
+
+  // The placement in a row, or nullptr outside the list.
+  const bifid::CribPlacement* At(int row) const {
+    return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
+  }
+
+  int Find(std::int32_t period, std::int32_t offset) const {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
+    }
+    return -1;
+  }
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const bifid::CribPlacement* placement = At(index.row());
+    if (placement == nullptr) return {};
+    if (role == Qt::TextAlignmentRole)
+      return index.column() == CipherColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    switch (index.column()) {
+      case PeriodColumn:
+        return placement->Period;
+      case OffsetColumn:
+        return placement->Offset;
+      case ScoreColumn:
+        return QString::number(placement->Score, 'f', 2);
+      case CipherColumn: {
+        const auto start = std::min(std::size_t(std::max(placement->Offset, 0)), cipher_.size());
+        const std::string under = cipher_.substr(start, cribLength_);
+        return QString::fromLatin1(under.data(), qsizetype(under.size()));
+      }
+      case ForcesColumn:
+        return ForcedCount(placement->ForcedCells);
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+      case PeriodColumn:
+        return CribView::tr("Period");
+      case OffsetColumn:
+        return CribView::tr("Offset");
+      case ScoreColumn:
+        return CribView::tr("Score");
+      case CipherColumn:
+        return CribView::tr("Ciphertext");
+      case ForcesColumn:
+        return CribView::tr("Forces");
+      default:
+        return {};
+    }
+  }
+
+ private:
+  std::vector<bifid::CribPlacement> rows_;
+  std::string cipher_;
+  std::size_t cribLength_ = 0;
+};
+
+CribView::CribView(QWidget* parent) : QWidget(parent) {
+  setAccessibleName(tr("Cribs"));
+  setAccessibleDescription(
+      tr("Where a probable word can stand in the ciphertext, and the cribs kept while solving."));
+
+  field_ = new QLineEdit;
+  field_->setObjectName(QStringLiteral("CribField"));
+  field_->setPlaceholderText(tr("a probable word"));
+  field_->setAccessibleName(tr("Crib"));
+  field_->setAccessibleDescription(
+      tr("A probable word of the plaintext; its letters are placed as you type, anything else is ignored. "
+         "Down or Enter moves to the placements."));
+  auto* fieldLabel = new QLabel(tr("C&rib:"));
+  fieldLabel->setBuddy(field_);
+
+  scope_ = new QComboBox;
+  scope_->setObjectName(QStringLiteral("CribScope"));
+  scope_->addItem(tr("Current period"));
+  scope_->addItem(tr("All periods 2 to 20"));
+  scope_->setAccessibleName(tr("Periods to try"));
+  scope_->setAccessibleDescription(
+      tr("Place the crib for the current period only, or for every period from 2 to 20."));
+  auto* scopeLabel = new QLabel(tr("&In:"));
+  scopeLabel->setBuddy(scope_);
+
+  note_ = new QLabel;
+  note_->setObjectName(QStringLiteral("CribNote"));
+  note_->setWordWrap(true);
+  note_->setAccessibleName(tr("Crib note"));
+  note_->setAccessibleDescription(tr("How many placements fit, or why none are listed."));
+
+  model_ = new PlacementModel(this);
+  list_ = new QTreeView;
+  list_->setObjectName(QStringLiteral("CribPlacements"));
+  list_->setModel(model_);
+  list_->setItemDelegate(new CachedTextDelegate(list_));
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);  // rows are never measured one by one
+  list_->setAllColumnsShowFocus(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  const QFontMetrics metrics(list_->font());
+  for (int column : {PeriodColumn, OffsetColumn, ScoreColumn, ForcesColumn}) {
+    const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    list_->header()->resizeSection(column, metrics.horizontalAdvance(caption + QStringLiteral("0000")));
+  }
+  list_->header()->resizeSection(CipherColumn, metrics.horizontalAdvance(QString(16, u'M')));
+  list_->setAccessibleName(tr("Placements"));
+  list_->setAccessibleDescription(
+      tr("Where the crib can stand, strongest first: the period, the offset (letters before it), the "
+         "score, the ciphertext under it and how many empty cells it fills. Choosing one shows its "
+         "equations and previews its cells; Enter applies it."));
+
+  apply_ = new QPushButton(tr("&Apply"));
+  apply_->setObjectName(QStringLiteral("CribApply"));
+  apply_->setEnabled(false);
+  apply_->setAccessibleName(tr("Apply placement"));
+  apply_->setAccessibleDescription(tr("Writes the cells the chosen placement forces into the key square."));
+
+  equations_ = new QPlainTextEdit;
+  equations_->setObjectName(QStringLiteral("CribEquations"));
+  equations_->setReadOnly(true);
+  equations_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  equations_->setAccessibleName(tr("Equations"));
+  equations_->setAccessibleDescription(
+      tr("What the chosen placement says about the square: the cells it forces and its equations between "
+         "the rows and columns of letters."));
+
+  keptModel_ = new QStringListModel(this);
+  kept_ = new QListView;
+  kept_->setObjectName(QStringLiteral("KeptCribs"));
+  kept_->setModel(keptModel_);
+  kept_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  kept_->setAccessibleName(tr("Kept cribs"));
+  kept_->setAccessibleDescription(
+      tr("Cribs kept while solving. Selecting one puts it back in the crib field; Delete removes it."));
+  auto* keptLabel = new QLabel(tr("K&ept cribs:"));
+  keptLabel->setBuddy(kept_);
+
+  keep_ = new QPushButton(tr("&Keep"));
+  keep_->setObjectName(QStringLiteral("CribKeep"));
+  keep_->setEnabled(false);
+  keep_->setAccessibleName(tr("Keep crib"));
+  keep_->setAccessibleDescription(tr("Adds the crib in the field to the kept cribs."));
+  remove_ = new QPushButton(tr("Re&move"));
+  remove_->setObjectName(QStringLiteral("CribRemove"));
+  remove_->setEnabled(false);
+  remove_->setAccessibleName(tr("Remove crib"));
+  remove_->setAccessibleDescription(tr("Removes the selected crib from the kept cribs."));
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(fieldLabel);
+  top->addWidget(field_, 1);
+  top->addWidget(scopeLabel);
+  top->addWidget(scope_);
+  auto* applyRow = new QHBoxLayout;
+  applyRow->addWidget(note_, 1);
+  applyRow->addWidget(apply_);
+  auto* placements = new QVBoxLayout;
+  placements->addLayout(top);
+  placements->addWidget(list_, 3);
+  placements->addLayout(applyRow);
+  placements->addWidget(equations_, 2);
+  auto* keptButtons = new QHBoxLayout;
+  keptButtons->addWidget(keep_);
+  keptButtons->addWidget(remove_);
+  auto* keptColumn = new QVBoxLayout;
+  keptColumn->addWidget(keptLabel);
+  keptColumn->addWidget(kept_, 1);
+  keptColumn->addLayout(keptButtons);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(placements, 3);
+  layout->addLayout(keptColumn, 1);
+  setTabOrder(field_, scope_);
+  setTabOrder(scope_, list_);
+  setTabOrder(list_, apply_);
+  setTabOrder(apply_, equations_);
+  setTabOrder(equations_, kept_);
+  setTabOrder(kept_, keep_);
+  setTabOrder(keep_, remove_);
+
+  field_->installEventFilter(this);
+  list_->installEventFilter(this);
+  kept_->installEventFilter(this);
+  connect(field_, &QLineEdit::textChanged, this, [this] {
+    keep_->setEnabled(!CribLetters(field_->text()).empty());
+    Changed();
+  });
+  connect(scope_, &QComboBox::currentIndexChanged, this, &CribView::Changed);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CribView::ShowChosen);
+  connect(apply_, &QPushButton::clicked, this, &CribView::Apply);
+  connect(keep_, &QPushButton::clicked, this, &CribView::Keep);
+  connect(remove_, &QPushButton::clicked, this, &CribView::Remove);
+  connect(kept_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CribView::TakeKept);
+
+  Update();
+}
+
+CribView::~CribView() = default;
+
+void CribView::refresh(const bifid::SolverState& state) {
+  input_ = state;
+  Changed();
+}
+
+void CribView::Changed() {
+  stale_ = true;
+  if (isVisible()) Update();
+}
+
+QStringList CribView::cribs() const { return keptModel_->stringList(); }
+
+void CribView::setCribs(const QStringList& cribs) {
+  QStringList kept;
+  for (const QString& crib : cribs) {
+    if (!crib.isEmpty() && !kept.contains(crib)) kept << crib;
+  }
+  if (kept == keptModel_->stringList()) return;
+  keptModel_->setStringList(kept);
+  remove_->setEnabled(false);
+}
+
+void CribView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) Update();
+}
+
+bool CribView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* press = static_cast<QKeyEvent*>(event);
+  const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
+  if (watched == field_ && (enter || press->key() == Qt::Key_Down) && model_->rowCount({}) > 0) {
+    list_->setFocus(Qt::TabFocusReason);
+    if (!list_->currentIndex().isValid()) list_->setCurrentIndex(model_->index(0, 0));
+    return true;
+  }
+  if (watched == list_ && enter) {
+    Apply();
+    return true;
+  }
+  if (watched == kept_ && press->key() == Qt::Key_Delete) {
+    Remove();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CribView::Update() {
+  stale_ = false;
+  const auto letters = static_cast<std::size_t>(std::clamp(input_.CipherLen, 0, bifid::CipherCapacity));
+  std::string cipher(input_.CipherText, letters);
+  std::string square(input_.KeySquare, bifid::CellCount);
+  std::string crib = CribLetters(field_->text());
+  std::int32_t first = FirstPeriod, last = LastPeriod;
+  if (scope_->currentIndex() == CurrentPeriod) {
+    // Periods beyond the text's length all read it as one group.
+    first = last = std::min(input_.Period, std::max(std::int32_t(letters), 1));
+  }
+  const bool blank = field_->text().isEmpty();
+  if (cipher == computedCipher_ && square == computedSquare_ && crib == computedCrib_ &&
+      first == computedFirst_ && last == computedLast_ && blank == computedBlank_)
+    return;
+
+  // The chosen placement stays chosen while the same crib still fits there.
+  const bifid::CribPlacement* chosen = model_->At(list_->currentIndex().row());
+  const bool sameCrib = crib == computedCrib_;
+  const std::int32_t chosenPeriod = chosen != nullptr && sameCrib ? chosen->Period : 0;
+  const std::int32_t chosenOffset = chosen != nullptr ? chosen->Offset : 0;
+
+  std::vector<bifid::CribPlacement> placements;
+  QString note;
+  if (letters == 0) {
+    note = tr("No ciphertext yet: paste one in the main window to place a crib.");
+  } else if (crib.empty()) {
+    note = blank ? tr("Type a probable word to list where it can stand.")
+                 : tr("The crib has no letters: only A to Z are placed.");
+  } else if (first < 1) {
+    note = tr("No period chosen yet: choose one, or place the crib in all periods 2 to 20.");
+  } else if (crib.size() > letters) {
+    note = tr("The crib is longer than the ciphertext.");
+  } else {
+    placements = bifid::PlaceCrib(input_, crib, first, last);
+    const QString where = first == last ? tr("with period %1").arg(first) : tr("in periods 2 to 20");
+    if (placements.empty()) {
+      note = tr("%1 fits nowhere %2.").arg(QString::fromLatin1(crib.data(), qsizetype(crib.size())), where);
+    } else if (placements.size() > ShownPlacements) {
+      note = tr("%1 placements fit %2; the best %3 are listed.")
+                 .arg(placements.size())
+                 .arg(where)
+                 .arg(ShownPlacements);
+      placements.resize(ShownPlacements);
+    } else {
+      note = placements.size() == 1 ? tr("1 placement fits %1.").arg(where)
+                                    : tr("%1 placements fit %2.").arg(placements.size()).arg(where);
+    }
+  }
+  note_->setText(note);
+
+  computedCipher_ = std::move(cipher);
+  computedSquare_ = std::move(square);
+  computedCrib_ = std::move(crib);
+  computedFirst_ = first;
+  computedLast_ = last;
+  computedBlank_ = blank;
+  model_->Reset(std::move(placements), computedCipher_, computedCrib_.size());
+
+  const int row = chosenPeriod != 0 ? model_->Find(chosenPeriod, chosenOffset) : -1;
+  if (row >= 0) {
+    list_->setCurrentIndex(model_->index(row, 0));  // announces the preview again, its cells may differ
+  } else {
+    ShowChosen();
+  }
+}
+
+void CribView::ShowChosen() {
+  const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
+  if (placement == nullptr) {
+    equations_->clear();
+    apply_->setEnabled(false);
+    Emit({});
+    return;
+  }
+  const QString crib = QString::fromLatin1(computedCrib_.data(), qsizetype(computedCrib_.size()));
+  const QString forced = ForcedText(placement->ForcedCells);
+  const int forcedCount = ForcedCount(placement->ForcedCells);
+  apply_->setEnabled(forcedCount > 0);
+
+  QStringList lines;
+  lines << tr("%1 at offset %2 with period %3.").arg(crib).arg(placement->Offset).arg(placement->Period);
+  if (placement->Period != input_.Period)
+    lines << tr("The current period is %1: use period %2 before reading the worksheet with this placement.")
+                 .arg(input_.Period)
+                 .arg(placement->Period);
+  if (forcedCount == 0) {
+    lines << tr("It fills no empty cell.");
+  } else {
+    lines << (forcedCount == 1 ? tr("It fills 1 empty cell:")
+                               : tr("It fills %1 empty cells:").arg(forcedCount));
+    // The cells as the square shows them, five to a line.
+    for (int row = 0; row < 5; ++row) {
+      QString line;
+      for (int column = 0; column < 5; ++column) line += u' ' + forced[row * 5 + column];
+      lines << line;
+    }
+  }
+  if (!placement->Equations.empty()) lines << tr("Equations:");
+  for (const std::string& equation : placement->Equations)
+    lines << QString::fromLatin1(equation.data(), qsizetype(equation.size()));
+  equations_->setPlainText(lines.join(u'\n'));
+  Emit({placement->Period, placement->Offset, crib, forced});
+}
+
+void CribView::Emit(const CribPreview& preview) {
+  if (SamePreview(preview, shown_)) return;
+  shown_ = preview;
+  emit previewChanged(preview);
+}
+
+void CribView::Apply() {
+  const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
+  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0) return;
+  emit applyRequested(ForcedText(placement->ForcedCells));
+}
+
+void CribView::Keep() {
+  const std::string letters = CribLetters(field_->text());
+  if (letters.empty()) return;
+  const QString crib = QString::fromLatin1(letters.data(), qsizetype(letters.size()));
+  QStringList kept = keptModel_->stringList();
+  int row = int(kept.indexOf(crib));
+  if (row < 0) {
+    row = int(kept.size());
+    kept << crib;
+    keptModel_->setStringList(kept);
+    emit cribsChanged(kept);
+  }
+  kept_->setCurrentIndex(keptModel_->index(row));
+}
+
+void CribView::Remove() {
+  const QModelIndex current = kept_->currentIndex();
+  if (!current.isValid()) return;
+  keptModel_->removeRow(current.row());
+  remove_->setEnabled(kept_->currentIndex().isValid());
+  emit cribsChanged(keptModel_->stringList());
+}
+
+void CribView::TakeKept(const QModelIndex& index) {
+  remove_->setEnabled(index.isValid());
+  if (!index.isValid()) return;
+  const QString crib = index.data().toString();
+  // A crib just kept from the field stays as it was typed.
+  if (CribLetters(field_->text()) != CribLetters(crib)) field_->setText(crib);
+}
+
+}  // namespace kestrune
