@@ -1,10 +1,13 @@
-// Keystroke-to-refreshed-list latency of the crib view, offscreen: cribs typed letter by letter and
-// rubbed out again over a ciphertext of 800 letters, placed in every period from 2 to 20 (and, for
-// comparison, in the current period only).
+// Keystroke latency of the crib view, offscreen: cribs typed letter by letter and rubbed out again over a
+// ciphertext of 800 letters, placed in every period from 2 to 20 (and, for comparison, in the current
+// period only). Two figures per keystroke: the key handled and the field redrawn (placement runs off the
+// window's thread, so typing never waits for it), and the key to the list refreshed with the placements
+// of the new crib.
 // Usage: crib_view_bench [KEYSTROKES]   (default 1000 per scope)
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -71,7 +74,9 @@ void Run(bool allPeriods, int count) {
   QApplication::processEvents();
 
   const std::vector<char> keys = Keystrokes(count + 100);
-  std::vector<double> keystroke, core;
+  const auto* note = view.findChild<QLabel*>("CribNote");
+  const auto* list = view.findChild<QTreeView*>("CribPlacements");
+  std::vector<double> handled, refreshed, core;
   std::size_t rows = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {  // the first 100 warm up
     QElapsedTimer clock;
@@ -81,14 +86,19 @@ void Run(bool allPeriods, int count) {
     } else {
       QTest::keyClick(view.windowHandle(), keys[i]);
     }
-    QApplication::processEvents();  // the repaint of the list
-    const double elapsed = clock.nsecsElapsed() / 1000.0;
+    QApplication::processEvents();  // the field redrawn
+    const double typed = clock.nsecsElapsed() / 1000.0;
+    while (note->text().startsWith(QStringLiteral("Placing")))
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);  // woken by the finished placement
+    QApplication::processEvents();                                 // the list redrawn
+    const double listed = clock.nsecsElapsed() / 1000.0;
     if (i < 100) continue;
-    keystroke.push_back(elapsed);
-    rows = std::max(rows, std::size_t(view.findChild<QTreeView*>("CribPlacements")->model()->rowCount()));
+    handled.push_back(typed);
+    refreshed.push_back(listed);
+    rows = std::max(rows, std::size_t(list->model()->rowCount()));
 
-    // The core's share: the same placement alone.
-    std::string crib = field->text().toUpper().toStdString();
+    // The core's share: the same placement alone, on this thread, over the whole range at once.
+    const std::string crib = field->text().toUpper().toStdString();
     clock.restart();
     const auto placements = crib.empty()
                                 ? std::vector<bifid::CribPlacement>{}
@@ -97,12 +107,13 @@ void Run(bool allPeriods, int count) {
     if (placements.size() > 1000000) std::abort();  // keeps the work
   }
 
-  const Figures k = Summarise(keystroke), c = Summarise(core);
+  const Figures h = Summarise(handled), r = Summarise(refreshed), c = Summarise(core);
   std::printf("%s, %d keystrokes at 800 letters (microseconds; list capped at %zu rows)\n",
               allPeriods ? "all periods 2 to 20" : "current period 7", count, rows);
-  std::printf("  keystroke to refreshed list   median %8.1f   p99 %8.1f   (target: median < 16700)\n",
-              k.median, k.p99);
-  std::printf("  placement in the core alone   median %8.1f   p99 %8.1f\n", c.median, c.p99);
+  std::printf("  keystroke handled, field redrawn   median %8.1f   p99 %8.1f\n", h.median, h.p99);
+  std::printf("  keystroke to refreshed list        median %8.1f   p99 %8.1f   (target: median < 16700)\n",
+              r.median, r.p99);
+  std::printf("  PlaceCrib alone, one thread        median %8.1f   p99 %8.1f\n", c.median, c.p99);
 }
 
 }  // namespace
