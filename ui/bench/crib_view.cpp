@@ -25,7 +25,9 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -129,6 +131,7 @@ struct CribView::Placed {
   Inputs For;
   std::vector<bifid::CribPlacement> Rows;  // the strongest, at most ShownPlacements of them
   std::size_t Total = 0;                   // how many fit
+  bool Complete = true;                    // false when stopped early because the inputs moved on
 };
 
 namespace {
@@ -143,35 +146,40 @@ bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
 
 }  // namespace
 
-// A range of periods is placed in two halves side by side, one on another thread of the pool; the many
-// placements beyond those listed are freed here too, off the window's thread.
-CribView::Placed CribView::PlaceStrongest(const Inputs& inputs) {
+// The periods are handed out one at a time to two threads of the pool. Between periods each thread looks
+// whether the inputs moved on, and then stops: a keystroke never waits long for a computation it made
+// obsolete. The many placements beyond those listed are freed here too, off the window's thread.
+CribView::Placed CribView::PlaceStrongest(const Inputs& inputs,
+                                          std::shared_ptr<const std::atomic<int>> latest, int generation) {
   bifid::SolverState state;
   std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
   state.CipherLen = std::int32_t(inputs.Cipher.size());
   std::copy(inputs.Square.begin(), inputs.Square.end(), state.KeySquare);
-  const auto place = [&state, &inputs](std::int32_t first, std::int32_t last) {
-    return bifid::PlaceCrib(state, inputs.Crib, first, last);
-  };
 
-  Placed placed{inputs, {}, 0};
-  if (inputs.Last > inputs.First && QThread::idealThreadCount() > 1) {
-    const std::int32_t middle = inputs.First + (inputs.Last - inputs.First + 1) / 2;
-    QFuture<std::vector<bifid::CribPlacement>> upper = QtConcurrent::run(place, middle, inputs.Last);
-    std::vector<bifid::CribPlacement> low = place(inputs.First, middle - 1);
-    std::vector<bifid::CribPlacement> high = upper.takeResult();
-    placed.Total = low.size() + high.size();
-    low.resize(std::min(low.size(), ShownPlacements));
-    high.resize(std::min(high.size(), ShownPlacements));
-    placed.Rows.reserve(low.size() + high.size());
-    std::merge(std::make_move_iterator(low.begin()), std::make_move_iterator(low.end()),
-               std::make_move_iterator(high.begin()), std::make_move_iterator(high.end()),
-               std::back_inserter(placed.Rows), Stronger);
-  } else {
-    placed.Rows = place(inputs.First, inputs.Last);
-    placed.Total = placed.Rows.size();
+  std::atomic<std::int32_t> next = inputs.First;
+  const auto work = [&] {
+    std::vector<bifid::CribPlacement> found;
+    for (std::int32_t period = next++; period <= inputs.Last; period = next++) {
+      if (latest->load() != generation) break;
+      std::vector<bifid::CribPlacement> placed = bifid::PlaceCrib(state, inputs.Crib, period, period);
+      found.insert(found.end(), std::make_move_iterator(placed.begin()),
+                   std::make_move_iterator(placed.end()));
+    }
+    return found;
+  };
+  QFuture<std::vector<bifid::CribPlacement>> other;
+  if (inputs.Last > inputs.First && QThread::idealThreadCount() > 1) other = QtConcurrent::run(work);
+  std::vector<bifid::CribPlacement> rows = work();
+  if (other.isValid()) {
+    std::vector<bifid::CribPlacement> more = other.takeResult();
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
-  if (placed.Rows.size() > ShownPlacements) placed.Rows.resize(ShownPlacements);
+
+  Placed placed{inputs, {}, rows.size(), latest->load() == generation};
+  const auto shown = std::min(rows.size(), ShownPlacements);
+  std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(shown), rows.end(), Stronger);
+  rows.resize(shown);
+  placed.Rows = std::move(rows);
   return placed;
 }
 
@@ -390,6 +398,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   setTabOrder(kept_, keep_);
   setTabOrder(keep_, remove_);
 
+  generation_ = std::make_shared<std::atomic<int>>(0);
   watcher_ = new QFutureWatcher<Placed>(this);
   connect(watcher_, &QFutureWatcherBase::finished, this, &CribView::Finished);
 
@@ -477,9 +486,10 @@ void CribView::Update() {
   if (wanted == requested_) return;
   const bool newCrib = wanted.Crib != requested_.Crib;
   requested_ = std::move(wanted);
+  ++*generation_;  // a computation under way for other inputs stops at its next period
 
   if (!Unplaceable(requested_).isEmpty()) {
-    Show({requested_, {}, 0});
+    Show({requested_, {}, 0, true});
     return;
   }
   if (newCrib) {
@@ -495,13 +505,15 @@ void CribView::Update() {
 
 void CribView::Start() {
   running_ = true;
-  watcher_->setFuture(QtConcurrent::run(&CribView::PlaceStrongest, requested_));
+  watcher_->setFuture(QtConcurrent::run(&CribView::PlaceStrongest, requested_,
+                                        std::shared_ptr<const std::atomic<int>>(generation_),
+                                        generation_->load()));
 }
 
 void CribView::Finished() {
   running_ = false;
   Placed placed = watcher_->result();
-  if (placed.For == requested_) {
+  if (placed.Complete && placed.For == requested_) {
     Show(std::move(placed));
   } else if (Unplaceable(requested_).isEmpty()) {
     Start();  // the inputs moved on while it ran

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/solver_state.h"
@@ -86,8 +88,10 @@ class CribView : public QWidget {
   };
   struct Placed;  // a finished computation
 
-  // In a worker thread: the placements for inputs, the strongest kept.
-  static Placed PlaceStrongest(const Inputs& inputs);
+  // In a worker thread: the placements for inputs, the strongest kept; stops early, incomplete, once latest
+  // differs from generation.
+  static Placed PlaceStrongest(const Inputs& inputs, std::shared_ptr<const std::atomic<int>> latest,
+                               int generation);
   // Why there is nothing to place, or nothing when there is.
   static QString Unplaceable(const Inputs& inputs);
   // "with period 7", "in periods 2 to 20".
@@ -117,6 +121,7 @@ class CribView : public QWidget {
   Inputs requested_;  // the inputs last asked for
   Inputs shownFor_;   // the inputs of the list shown
   bool running_ = false;
+  std::shared_ptr<std::atomic<int>> generation_;  // counts changes of requested_, read by the worker
   QFutureWatcher<Placed>* watcher_;
 
   CribPreview shown_;  // the preview last announced
