@@ -417,22 +417,26 @@ class BenchViewsTest : public QObject {
   void cribNotes_data() {
     QTest::addColumn<int>("letters");
     QTest::addColumn<int>("statePeriod");
+    QTest::addColumn<bool>("allPeriods");
     QTest::addColumn<QString>("crib");
     QTest::addColumn<QString>("note");
-    QTest::newRow("no ciphertext") << 0 << 5 << "enemy"
+    QTest::newRow("no ciphertext") << 0 << 5 << false << "enemy"
                                    << "No ciphertext yet";
-    QTest::newRow("empty crib") << 200 << 5 << ""
+    QTest::newRow("empty crib") << 200 << 5 << false << ""
                                 << "Type a probable word";
-    QTest::newRow("crib without letters") << 200 << 5 << "12 3!"
+    QTest::newRow("crib without letters") << 200 << 5 << false << "12 3!"
                                           << "no letters";
-    QTest::newRow("no period") << 200 << 0 << "keeper"
+    QTest::newRow("no period") << 200 << 0 << false << "keeper"
                                << "No period chosen";
-    QTest::newRow("crib longer than the text") << 10 << 5 << "the keeper of the light"
+    QTest::newRow("crib longer than the text") << 10 << 5 << false << "the keeper of the light"
                                                << "longer than";
+    QTest::newRow("short crib in all periods") << 200 << 5 << true << "the"
+                                               << "at least 4 letters";
   }
   void cribNotes() {
     QFETCH(int, letters);
     QFETCH(int, statePeriod);
+    QFETCH(bool, allPeriods);
     QFETCH(QString, crib);
     QFETCH(QString, note);
     CribView view;
@@ -440,6 +444,7 @@ class BenchViewsTest : public QObject {
     QSignalSpy previews(&view, &CribView::previewChanged);
     QSignalSpy applied(&view, &CribView::applyRequested);
     view.refresh(Enciphered(8, std::size_t(letters), statePeriod));
+    view.findChild<QComboBox*>("CribScope")->setCurrentIndex(allPeriods ? 1 : 0);
     QTest::mouseClick(view.findChild<QLineEdit*>("CribField"), Qt::LeftButton);
     Type(view, crib);
     Key(view, Qt::Key_Down);

@@ -21,15 +21,22 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QThread>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <iterator>
-#include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>  // setpriority
+#include <unistd.h>        // gettid
+
+#include <cerrno>
+#endif
 
 #include "core/crib.h"
 
@@ -42,6 +49,9 @@ constexpr std::int32_t LastPeriod = 20;
 // The list shows the strongest placements only: a short crib fits thousands of offsets, and a list that
 // long would neither be read nor refresh within a keystroke.
 constexpr std::size_t ShownPlacements = 200;
+// Over every period a crib of one to three letters fits almost anywhere, which tells nothing and costs the
+// most: such cribs are placed in the current period only.
+constexpr std::size_t ShortestCribForAllPeriods = 4;
 
 enum Scope { CurrentPeriod, AllPeriods };
 enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
@@ -144,13 +154,28 @@ bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
   return a.Offset < b.Offset;
 }
 
+// Lowers the calling thread below the window's priority, once per thread (the view's own pool keeps its
+// threads). A placement can take a tenth of a second of both cores; where it competes for them, the window
+// goes first, so that typing and redrawing stay quick while the list waits a little longer.
+void YieldToTheWindow() {
+#if defined(__linux__)
+  thread_local const bool lowered = [] {
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19)) == 0;
+  }();
+  (void)lowered;
+#endif
+}
+
 }  // namespace
 
-// The periods are handed out one at a time to two threads of the pool. Between periods each thread looks
-// whether the inputs moved on, and then stops: a keystroke never waits long for a computation it made
+// The periods are handed out one at a time to the two threads of the view's pool. Between periods each thread
+// looks whether the inputs moved on, and then stops: a keystroke never waits long for a computation it made
 // obsolete. The many placements beyond those listed are freed here too, off the window's thread.
-CribView::Placed CribView::PlaceStrongest(const Inputs& inputs,
-                                          std::shared_ptr<const std::atomic<int>> latest, int generation) {
+CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& inputs,
+                                          const std::atomic<int>* latest, int generation) {
   bifid::SolverState state;
   std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
   state.CipherLen = std::int32_t(inputs.Cipher.size());
@@ -158,6 +183,7 @@ CribView::Placed CribView::PlaceStrongest(const Inputs& inputs,
 
   std::atomic<std::int32_t> next = inputs.First;
   const auto work = [&] {
+    YieldToTheWindow();
     std::vector<bifid::CribPlacement> found;
     for (std::int32_t period = next++; period <= inputs.Last; period = next++) {
       if (latest->load() != generation) break;
@@ -168,7 +194,7 @@ CribView::Placed CribView::PlaceStrongest(const Inputs& inputs,
     return found;
   };
   QFuture<std::vector<bifid::CribPlacement>> other;
-  if (inputs.Last > inputs.First && QThread::idealThreadCount() > 1) other = QtConcurrent::run(work);
+  if (inputs.Last > inputs.First && pool->maxThreadCount() > 1) other = QtConcurrent::run(pool, work);
   std::vector<bifid::CribPlacement> rows = work();
   if (other.isValid()) {
     std::vector<bifid::CribPlacement> more = other.takeResult();
@@ -191,6 +217,9 @@ QString CribView::Unplaceable(const Inputs& inputs) {
   if (inputs.First < 1)
     return tr("No period chosen yet: choose one, or place the crib in all periods 2 to 20.");
   if (inputs.Crib.size() > inputs.Cipher.size()) return tr("The crib is longer than the ciphertext.");
+  if (inputs.First != inputs.Last && inputs.Crib.size() < ShortestCribForAllPeriods)
+    return tr("Type at least %1 letters to place a crib in all periods: a shorter one fits almost anywhere.")
+        .arg(ShortestCribForAllPeriods);
   return {};
 }
 
@@ -398,7 +427,8 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   setTabOrder(kept_, keep_);
   setTabOrder(keep_, remove_);
 
-  generation_ = std::make_shared<std::atomic<int>>(0);
+  pool_ = new QThreadPool(this);
+  pool_->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
   watcher_ = new QFutureWatcher<Placed>(this);
   connect(watcher_, &QFutureWatcherBase::finished, this, &CribView::Finished);
 
@@ -419,7 +449,10 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   Update();
 }
 
-CribView::~CribView() = default;
+CribView::~CribView() {
+  ++generation_;  // a computation under way stops at its next period
+  pool_->waitForDone();
+}
 
 void CribView::refresh(const bifid::SolverState& state) {
   input_ = state;
@@ -486,7 +519,7 @@ void CribView::Update() {
   if (wanted == requested_) return;
   const bool newCrib = wanted.Crib != requested_.Crib;
   requested_ = std::move(wanted);
-  ++*generation_;  // a computation under way for other inputs stops at its next period
+  ++generation_;  // a computation under way for other inputs stops at its next period
 
   if (!Unplaceable(requested_).isEmpty()) {
     Show({requested_, {}, 0, true});
@@ -505,9 +538,8 @@ void CribView::Update() {
 
 void CribView::Start() {
   running_ = true;
-  watcher_->setFuture(QtConcurrent::run(&CribView::PlaceStrongest, requested_,
-                                        std::shared_ptr<const std::atomic<int>>(generation_),
-                                        generation_->load()));
+  watcher_->setFuture(QtConcurrent::run(pool_, &CribView::PlaceStrongest, pool_, requested_, &generation_,
+                                        generation_.load()));
 }
 
 void CribView::Finished() {

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "core/solver_state.h"
@@ -23,6 +22,7 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
+class QThreadPool;
 class QTreeView;
 
 namespace kestrune {
@@ -88,9 +88,9 @@ class CribView : public QWidget {
   };
   struct Placed;  // a finished computation
 
-  // In a worker thread: the placements for inputs, the strongest kept; stops early, incomplete, once latest
-  // differs from generation.
-  static Placed PlaceStrongest(const Inputs& inputs, std::shared_ptr<const std::atomic<int>> latest,
+  // In a thread of pool: the placements for inputs, the strongest kept; stops early, incomplete, once
+  // latest differs from generation.
+  static Placed PlaceStrongest(QThreadPool* pool, const Inputs& inputs, const std::atomic<int>* latest,
                                int generation);
   // Why there is nothing to place, or nothing when there is.
   static QString Unplaceable(const Inputs& inputs);
@@ -121,8 +121,9 @@ class CribView : public QWidget {
   Inputs requested_;  // the inputs last asked for
   Inputs shownFor_;   // the inputs of the list shown
   bool running_ = false;
-  std::shared_ptr<std::atomic<int>> generation_;  // counts changes of requested_, read by the worker
+  std::atomic<int> generation_ = 0;  // counts changes of requested_, read by the worker
   QFutureWatcher<Placed>* watcher_;
+  QThreadPool* pool_;  // the placements' own threads, waited for when the view goes
 
   CribPreview shown_;  // the preview last announced
 
