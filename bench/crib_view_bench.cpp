@@ -1,21 +1,28 @@
-// Keystroke-to-refreshed-list latency of the crib view, offscreen: cribs typed letter by letter and
-// rubbed out again over a ciphertext of 800 letters, placed in every period from 2 to 20 (and, for
-// comparison, in the current period only).
+// Keystroke latency of the crib view, offscreen: cribs typed letter by letter and rubbed out again over a
+// ciphertext of 800 letters of English, placed in every period from 2 to 20 (and, for comparison, in the
+// current period only). Two figures per keystroke: the key handled and the field redrawn (placement runs off
+// the window's thread, so typing never waits for it), and the key to the list refreshed with the placements
+// of the new crib.
 // Usage: crib_view_bench [KEYSTROKES]   (default 1000 per scope)
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/crib.h"
+#include "core/key_square.h"
+#include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 #include "ui/bench/crib_view.h"
 
 namespace {
@@ -30,36 +37,41 @@ Figures Summarise(std::vector<double> microseconds) {
   return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
 }
 
-// 800 letters enciphered from random letters with a random square and period 7, the first row of the
-// square known: the list then holds thousands of placements for a short crib and a few for a long one.
-bifid::SolverState Puzzle() {
+// The first 800 letters of the held-out English text enciphered with a random square and period 7, the
+// square's first row known; empty when the text cannot be read.
+std::string Plaintext() {
+  std::ifstream file(KESTRUNE_TEST_TEXT);
+  const std::string plain =
+      bifid::fixtures::PlainLetters(std::string(std::istreambuf_iterator<char>(file), {})).substr(0, 800);
+  return plain.size() == 800 ? plain : std::string();
+}
+
+bifid::SolverState Puzzle(const std::string& plain) {
   std::mt19937 random(7);
-  std::string square = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
-  std::shuffle(square.begin(), square.end(), random);
+  const std::string square = bifid::fixtures::RandomSquare(random);
   bifid::SolverState state;
-  for (int i = 0; i < bifid::CipherCapacity; ++i) state.CipherText[i] = square[random() % 25];
-  state.CipherLen = bifid::CipherCapacity;
-  std::memset(state.KeySquare, bifid::EmptyCell, bifid::CellCount);
-  std::memcpy(state.KeySquare, square.data(), 5);
+  bifid::LoadCipherText(state, bifid::fixtures::Encipher(plain, square, 7));
+  bifid::ClearKeySquare(state);
+  std::copy_n(square.begin(), 5, state.KeySquare);
   state.Period = 7;
   return state;
 }
 
-// The keys of a solver trying cribs: each typed out, then rubbed out letter by letter.
-std::vector<char> Keystrokes(int count) {
-  const char* cribs[] = {"theenemy", "attackatdawn", "lighthouse", "keeper", "northernlight", "weather"};
+// The keys of a solver trying cribs: each typed out, then rubbed out letter by letter. The cribs are
+// stretches of the plaintext of 6 to 12 letters, as a probable word would be.
+std::vector<char> Keystrokes(const std::string& plain, int count) {
   std::vector<char> keys;
-  for (int crib = 0; int(keys.size()) < count; ++crib) {
-    const std::string word = cribs[crib % 6];
-    for (char c : word) keys.push_back(c);
+  for (std::size_t crib = 0; int(keys.size()) < count; ++crib) {
+    const std::string word = plain.substr(37 + 97 * (crib % 8), 6 + 2 * (crib % 4));
+    for (char c : word) keys.push_back(bifid::ToPlainLetter(c));
     keys.insert(keys.end(), word.size(), '\b');
   }
   keys.resize(std::size_t(count));
   return keys;
 }
 
-void Run(bool allPeriods, int count) {
-  const bifid::SolverState state = Puzzle();
+void Run(const std::string& plain, bool allPeriods, int count) {
+  const bifid::SolverState state = Puzzle(plain);
   kestrune::CribView view;
   view.resize(900, 600);
   view.show();
@@ -70,8 +82,10 @@ void Run(bool allPeriods, int count) {
   field->setFocus();
   QApplication::processEvents();
 
-  const std::vector<char> keys = Keystrokes(count + 100);
-  std::vector<double> keystroke, core;
+  const std::vector<char> keys = Keystrokes(plain, count + 100);
+  const auto* note = view.findChild<QLabel*>("CribNote");
+  const auto* list = view.findChild<QTreeView*>("CribPlacements");
+  std::vector<double> handled, refreshed, placedRefreshed, core;
   std::size_t rows = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {  // the first 100 warm up
     QElapsedTimer clock;
@@ -81,28 +95,38 @@ void Run(bool allPeriods, int count) {
     } else {
       QTest::keyClick(view.windowHandle(), keys[i]);
     }
-    QApplication::processEvents();  // the repaint of the list
-    const double elapsed = clock.nsecsElapsed() / 1000.0;
+    QApplication::processEvents();  // the field redrawn
+    const double typed = clock.nsecsElapsed() / 1000.0;
+    while (note->text().startsWith(QStringLiteral("Placing")))
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);  // woken by the finished placement
+    QApplication::processEvents();                                 // the list redrawn
+    const double listed = clock.nsecsElapsed() / 1000.0;
     if (i < 100) continue;
-    keystroke.push_back(elapsed);
-    rows = std::max(rows, std::size_t(view.findChild<QTreeView*>("CribPlacements")->model()->rowCount()));
+    handled.push_back(typed);
+    refreshed.push_back(listed);
+    rows = std::max(rows, std::size_t(list->model()->rowCount()));
 
-    // The core's share: the same placement alone.
-    std::string crib = field->text().toUpper().toStdString();
+    // Keys whose crib the view placed (in all periods it asks for four letters or more), and for those the
+    // core's share: the same placement alone, on this thread, over the whole range at once.
+    const std::string crib = field->text().toUpper().toStdString();
+    if (crib.empty() || (allPeriods && crib.size() < 4)) continue;
+    placedRefreshed.push_back(listed);
     clock.restart();
-    const auto placements = crib.empty()
-                                ? std::vector<bifid::CribPlacement>{}
-                                : bifid::PlaceCrib(state, crib, allPeriods ? 2 : 7, allPeriods ? 20 : 7);
+    const auto placements = bifid::PlaceCrib(state, crib, allPeriods ? 2 : 7, allPeriods ? 20 : 7);
     core.push_back(clock.nsecsElapsed() / 1000.0);
     if (placements.size() > 1000000) std::abort();  // keeps the work
   }
 
-  const Figures k = Summarise(keystroke), c = Summarise(core);
+  const Figures h = Summarise(handled), r = Summarise(refreshed), p = Summarise(placedRefreshed),
+                c = Summarise(core);
   std::printf("%s, %d keystrokes at 800 letters (microseconds; list capped at %zu rows)\n",
               allPeriods ? "all periods 2 to 20" : "current period 7", count, rows);
-  std::printf("  keystroke to refreshed list   median %8.1f   p99 %8.1f   (target: median < 16700)\n",
-              k.median, k.p99);
-  std::printf("  placement in the core alone   median %8.1f   p99 %8.1f\n", c.median, c.p99);
+  std::printf("  keystroke handled, field redrawn      median %8.1f   p99 %8.1f\n", h.median, h.p99);
+  std::printf("  keystroke to refreshed list           median %8.1f   p99 %8.1f   (target: median < 16700)\n",
+              r.median, r.p99);
+  std::printf("    the %3zu keys whose crib is placed   median %8.1f   p99 %8.1f\n", placedRefreshed.size(),
+              p.median, p.p99);
+  std::printf("    PlaceCrib alone for those, 1 thread median %8.1f   p99 %8.1f\n", c.median, c.p99);
 }
 
 }  // namespace
@@ -112,7 +136,12 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("Kestrune");
   const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1000;
-  Run(true, count);
-  Run(false, count);
+  const std::string plain = Plaintext();
+  if (plain.empty()) {
+    std::fprintf(stderr, "cannot read the English test text %s\n", KESTRUNE_TEST_TEXT);
+    return 1;
+  }
+  Run(plain, true, count);
+  Run(plain, false, count);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/core/encipher.h"
 #include "ui/bench/crib_view.h"
 #include "ui/bench/period_view.h"
 #include "ui_test_support.h"
@@ -50,32 +51,12 @@ const char* const Prose =
 // A keyword square (LIGHTHOUSE KEEPER), read by rows.
 const std::string TrueSquare = "LIGHTOUSEKPRABCDFMNQVWXYZ";
 
+// The first letters of the prose, upper case, J written as I.
 std::string Letters(const char* text, std::size_t limit) {
-  std::string letters;
-  for (const char* c = text; *c != '\0' && letters.size() < limit; ++c) {
-    char upper = char(std::toupper(static_cast<unsigned char>(*c)));
-    if (upper == 'J') upper = 'I';
-    if (upper >= 'A' && upper <= 'Z') letters += upper;
-  }
-  return letters;
+  return bifid::fixtures::PlainLetters(text).substr(0, limit);
 }
 
-// Enciphers by the coordinate rule: in each group of n letters the stream of their rows then their
-// columns is read in pairs, each pair naming a ciphertext letter.
-std::string Encipher(const std::string& plain, const std::string& square, int period) {
-  std::string cipher;
-  for (std::size_t start = 0; start < plain.size(); start += std::size_t(period)) {
-    const std::size_t n = std::min(std::size_t(period), plain.size() - start);
-    std::vector<int> stream(2 * n);
-    for (std::size_t u = 0; u < n; ++u) {
-      const auto cell = int(square.find(plain[start + u]));
-      stream[u] = cell / 5;
-      stream[n + u] = cell % 5;
-    }
-    for (std::size_t j = 0; j < n; ++j) cipher += square[std::size_t(stream[2 * j] * 5 + stream[2 * j + 1])];
-  }
-  return cipher;
-}
+using bifid::fixtures::Encipher;
 
 // A state holding the encipherment of the first letters of the prose.
 bifid::SolverState Enciphered(int period, std::size_t letters, std::int32_t statePeriod = 0,
@@ -129,6 +110,12 @@ QTreeWidgetItem* ListedItem(const QTreeWidget* list, int period) {
 int BarOf(QChart* chart, const QString& label) {
   auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).front());
   return int(axis->categories().indexOf(label));
+}
+
+// Waits until the placement list shows what the view was last asked for: it is computed off the window's
+// thread.
+void WaitForPlacements(const CribView& view) {
+  QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<QLabel*>("CribNote")->text().startsWith("Placing"), 30000);
 }
 
 // Where the placement list holds period and offset, or -1.
@@ -297,6 +284,7 @@ class BenchViewsTest : public QObject {
     QVERIFY(cribs.findChild<QLabel*>("CribNote")->text().contains("No ciphertext yet"));
     Show(periods);
     Show(cribs);
+    WaitForPlacements(cribs);
     QCOMPARE(periods.findChild<QTreeWidget*>("PeriodCandidates")->topLevelItemCount(), 20);
     QVERIFY(cribs.findChild<QTreeView*>("CribPlacements")->model()->rowCount() > 0);
   }
@@ -341,6 +329,7 @@ class BenchViewsTest : public QObject {
     }
     QTest::mouseClick(view.findChild<QLineEdit*>("CribField"), Qt::LeftButton);
     Type(view, crib);
+    WaitForPlacements(view);
 
     auto* list = view.findChild<QTreeView*>("CribPlacements");
     const int row = PlacementRow(list->model(), period, offset);
@@ -402,6 +391,7 @@ class BenchViewsTest : public QObject {
     QSignalSpy previews(&view, &CribView::previewChanged);
     QTest::mouseClick(view.findChild<QLineEdit*>("CribField"), Qt::LeftButton);
     Type(view, "thewholetower");
+    WaitForPlacements(view);
     auto* list = view.findChild<QTreeView*>("CribPlacements");
     const int row = PlacementRow(list->model(), 7, offset);
     QVERIFY(row >= 0);
@@ -415,6 +405,7 @@ class BenchViewsTest : public QObject {
       if (forced[cell] != u'.') square[std::size_t(cell)] = forced[cell].toLatin1();
     }
     view.refresh(Enciphered(7, 800, 7, square));
+    WaitForPlacements(view);
     const auto after = previews.back().front().value<CribPreview>();
     QCOMPARE(after.Period, 7);
     QCOMPARE(after.Offset, offset);
@@ -426,22 +417,26 @@ class BenchViewsTest : public QObject {
   void cribNotes_data() {
     QTest::addColumn<int>("letters");
     QTest::addColumn<int>("statePeriod");
+    QTest::addColumn<bool>("allPeriods");
     QTest::addColumn<QString>("crib");
     QTest::addColumn<QString>("note");
-    QTest::newRow("no ciphertext") << 0 << 5 << "enemy"
+    QTest::newRow("no ciphertext") << 0 << 5 << false << "enemy"
                                    << "No ciphertext yet";
-    QTest::newRow("empty crib") << 200 << 5 << ""
+    QTest::newRow("empty crib") << 200 << 5 << false << ""
                                 << "Type a probable word";
-    QTest::newRow("crib without letters") << 200 << 5 << "12 3!"
+    QTest::newRow("crib without letters") << 200 << 5 << false << "12 3!"
                                           << "no letters";
-    QTest::newRow("no period") << 200 << 0 << "keeper"
+    QTest::newRow("no period") << 200 << 0 << false << "keeper"
                                << "No period chosen";
-    QTest::newRow("crib longer than the text") << 10 << 5 << "the keeper of the light"
+    QTest::newRow("crib longer than the text") << 10 << 5 << false << "the keeper of the light"
                                                << "longer than";
+    QTest::newRow("short crib in all periods") << 200 << 5 << true << "the"
+                                               << "at least 4 letters";
   }
   void cribNotes() {
     QFETCH(int, letters);
     QFETCH(int, statePeriod);
+    QFETCH(bool, allPeriods);
     QFETCH(QString, crib);
     QFETCH(QString, note);
     CribView view;
@@ -449,6 +444,7 @@ class BenchViewsTest : public QObject {
     QSignalSpy previews(&view, &CribView::previewChanged);
     QSignalSpy applied(&view, &CribView::applyRequested);
     view.refresh(Enciphered(8, std::size_t(letters), statePeriod));
+    view.findChild<QComboBox*>("CribScope")->setCurrentIndex(allPeriods ? 1 : 0);
     QTest::mouseClick(view.findChild<QLineEdit*>("CribField"), Qt::LeftButton);
     Type(view, crib);
     Key(view, Qt::Key_Down);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,11 +20,23 @@
 #include <QStaticText>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QThread>
+#include <QThreadPool>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/resource.h>  // setpriority
+#include <unistd.h>        // gettid
+
+#include <cerrno>
+#endif
 
 #include "core/crib.h"
 
@@ -36,6 +49,9 @@ constexpr std::int32_t LastPeriod = 20;
 // The list shows the strongest placements only: a short crib fits thousands of offsets, and a list that
 // long would neither be read nor refresh within a keystroke.
 constexpr std::size_t ShownPlacements = 200;
+// Over every period a crib of one to three letters fits almost anywhere, which tells nothing and costs the
+// most: such cribs are placed in the current period only.
+constexpr std::size_t ShortestCribForAllPeriods = 4;
 
 enum Scope { CurrentPeriod, AllPeriods };
 enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
@@ -120,6 +136,96 @@ class CachedTextDelegate : public QStyledItemDelegate {
 };
 
 }  // namespace
+
+struct CribView::Placed {
+  Inputs For;
+  std::vector<bifid::CribPlacement> Rows;  // the strongest, at most ShownPlacements of them
+  std::size_t Total = 0;                   // how many fit
+  bool Complete = true;                    // false when stopped early because the inputs moved on
+};
+
+namespace {
+
+// Placements are listed strongest first; equal scores put the smaller period, then the smaller offset
+// first, as PlaceCrib does.
+bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
+  if (a.Score != b.Score) return a.Score > b.Score;
+  if (a.Period != b.Period) return a.Period < b.Period;
+  return a.Offset < b.Offset;
+}
+
+// Lowers the calling thread below the window's priority, once per thread (the view's own pool keeps its
+// threads). A placement can take a tenth of a second of both cores; where it competes for them, the window
+// goes first, so that typing and redrawing stay quick while the list waits a little longer.
+void YieldToTheWindow() {
+#if defined(__linux__)
+  thread_local const bool lowered = [] {
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19)) == 0;
+  }();
+  (void)lowered;
+#endif
+}
+
+}  // namespace
+
+// The periods are handed out one at a time to the two threads of the view's pool. Between periods each thread
+// looks whether the inputs moved on, and then stops: a keystroke never waits long for a computation it made
+// obsolete. The many placements beyond those listed are freed here too, off the window's thread.
+CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& inputs,
+                                          const std::atomic<int>* latest, int generation) {
+  bifid::SolverState state;
+  std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
+  state.CipherLen = std::int32_t(inputs.Cipher.size());
+  std::copy(inputs.Square.begin(), inputs.Square.end(), state.KeySquare);
+
+  std::atomic<std::int32_t> next = inputs.First;
+  const auto work = [&] {
+    YieldToTheWindow();
+    std::vector<bifid::CribPlacement> found;
+    for (std::int32_t period = next++; period <= inputs.Last; period = next++) {
+      if (latest->load() != generation) break;
+      std::vector<bifid::CribPlacement> placed = bifid::PlaceCrib(state, inputs.Crib, period, period);
+      found.insert(found.end(), std::make_move_iterator(placed.begin()),
+                   std::make_move_iterator(placed.end()));
+    }
+    return found;
+  };
+  QFuture<std::vector<bifid::CribPlacement>> other;
+  if (inputs.Last > inputs.First && pool->maxThreadCount() > 1) other = QtConcurrent::run(pool, work);
+  std::vector<bifid::CribPlacement> rows = work();
+  if (other.isValid()) {
+    std::vector<bifid::CribPlacement> more = other.takeResult();
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+
+  Placed placed{inputs, {}, rows.size(), latest->load() == generation};
+  const auto shown = std::min(rows.size(), ShownPlacements);
+  std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(shown), rows.end(), Stronger);
+  rows.resize(shown);
+  placed.Rows = std::move(rows);
+  return placed;
+}
+
+QString CribView::Unplaceable(const Inputs& inputs) {
+  if (inputs.Cipher.empty()) return tr("No ciphertext yet: paste one in the main window to place a crib.");
+  if (inputs.Crib.empty())
+    return inputs.Blank ? tr("Type a probable word to list where it can stand.")
+                        : tr("The crib has no letters: only A to Z are placed.");
+  if (inputs.First < 1)
+    return tr("No period chosen yet: choose one, or place the crib in all periods 2 to 20.");
+  if (inputs.Crib.size() > inputs.Cipher.size()) return tr("The crib is longer than the ciphertext.");
+  if (inputs.First != inputs.Last && inputs.Crib.size() < ShortestCribForAllPeriods)
+    return tr("Type at least %1 letters to place a crib in all periods: a shorter one fits almost anywhere.")
+        .arg(ShortestCribForAllPeriods);
+  return {};
+}
+
+QString CribView::Where(const Inputs& inputs) {
+  return inputs.First == inputs.Last ? tr("with period %1").arg(inputs.First) : tr("in periods 2 to 20");
+}
 
 // The listed placements, strongest first, with the ciphertext they were computed on.
 class PlacementModel : public QAbstractTableModel {
@@ -321,6 +427,11 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   setTabOrder(kept_, keep_);
   setTabOrder(keep_, remove_);
 
+  pool_ = new QThreadPool(this);
+  pool_->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
+  watcher_ = new QFutureWatcher<Placed>(this);
+  connect(watcher_, &QFutureWatcherBase::finished, this, &CribView::Finished);
+
   field_->installEventFilter(this);
   list_->installEventFilter(this);
   kept_->installEventFilter(this);
@@ -338,7 +449,10 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   Update();
 }
 
-CribView::~CribView() = default;
+CribView::~CribView() {
+  ++generation_;  // a computation under way stops at its next period
+  pool_->waitForDone();
+}
 
 void CribView::refresh(const bifid::SolverState& state) {
   input_ = state;
@@ -389,63 +503,79 @@ bool CribView::eventFilter(QObject* watched, QEvent* event) {
 
 void CribView::Update() {
   stale_ = false;
-  const auto letters = static_cast<std::size_t>(std::clamp(input_.CipherLen, 0, bifid::CipherCapacity));
-  std::string cipher(input_.CipherText, letters);
-  std::string square(input_.KeySquare, bifid::CellCount);
-  std::string crib = CribLetters(field_->text());
-  std::int32_t first = FirstPeriod, last = LastPeriod;
+  const auto letters = std::clamp(input_.CipherLen, 0, bifid::CipherCapacity);
+  Inputs wanted;
+  wanted.Cipher.assign(input_.CipherText, std::size_t(letters));
+  wanted.Square.assign(input_.KeySquare, bifid::CellCount);
+  wanted.Crib = CribLetters(field_->text());
+  wanted.Blank = field_->text().isEmpty();
+  // Periods beyond the text's length all read it as one group, which the text's length names.
   if (scope_->currentIndex() == CurrentPeriod) {
-    // Periods beyond the text's length all read it as one group.
-    first = last = std::min(input_.Period, std::max(std::int32_t(letters), 1));
+    wanted.First = wanted.Last = std::min(input_.Period, std::max(letters, 1));
+  } else {
+    wanted.First = FirstPeriod;
+    wanted.Last = std::min(LastPeriod, std::max(letters, FirstPeriod));
   }
-  const bool blank = field_->text().isEmpty();
-  if (cipher == computedCipher_ && square == computedSquare_ && crib == computedCrib_ &&
-      first == computedFirst_ && last == computedLast_ && blank == computedBlank_)
-    return;
+  if (wanted == requested_) return;
+  const bool newCrib = wanted.Crib != requested_.Crib;
+  requested_ = std::move(wanted);
+  ++generation_;  // a computation under way for other inputs stops at its next period
 
+  if (!Unplaceable(requested_).isEmpty()) {
+    Show({requested_, {}, 0, true});
+    return;
+  }
+  if (newCrib) {
+    // The rows shown belong to another crib: they go at once, and the choice with them.
+    model_->Reset({}, {}, 0);
+    shownFor_ = {};
+    ShowChosen();
+  }
+  note_->setText(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
+  apply_->setEnabled(false);
+  if (!running_) Start();
+}
+
+void CribView::Start() {
+  running_ = true;
+  watcher_->setFuture(QtConcurrent::run(pool_, &CribView::PlaceStrongest, pool_, requested_, &generation_,
+                                        generation_.load()));
+}
+
+void CribView::Finished() {
+  running_ = false;
+  Placed placed = watcher_->result();
+  if (placed.Complete && placed.For == requested_) {
+    Show(std::move(placed));
+  } else if (Unplaceable(requested_).isEmpty()) {
+    Start();  // the inputs moved on while it ran
+  }
+}
+
+void CribView::Show(Placed placed) {
   // The chosen placement stays chosen while the same crib still fits there.
   const bifid::CribPlacement* chosen = model_->At(list_->currentIndex().row());
-  const bool sameCrib = crib == computedCrib_;
-  const std::int32_t chosenPeriod = chosen != nullptr && sameCrib ? chosen->Period : 0;
-  const std::int32_t chosenOffset = chosen != nullptr ? chosen->Offset : 0;
+  const bool keep = chosen != nullptr && placed.For.Crib == shownFor_.Crib;
+  const std::int32_t chosenPeriod = keep ? chosen->Period : 0;
+  const std::int32_t chosenOffset = keep ? chosen->Offset : 0;
 
-  std::vector<bifid::CribPlacement> placements;
-  QString note;
-  if (letters == 0) {
-    note = tr("No ciphertext yet: paste one in the main window to place a crib.");
-  } else if (crib.empty()) {
-    note = blank ? tr("Type a probable word to list where it can stand.")
-                 : tr("The crib has no letters: only A to Z are placed.");
-  } else if (first < 1) {
-    note = tr("No period chosen yet: choose one, or place the crib in all periods 2 to 20.");
-  } else if (crib.size() > letters) {
-    note = tr("The crib is longer than the ciphertext.");
+  QString note = Unplaceable(placed.For);
+  if (!note.isEmpty()) {
+  } else if (placed.Total == 0) {
+    note = tr("%1 fits nowhere %2.").arg(QString::fromLatin1(placed.For.Crib), Where(placed.For));
+  } else if (placed.Total > placed.Rows.size()) {
+    note = tr("%1 placements fit %2; the best %3 are listed.")
+               .arg(placed.Total)
+               .arg(Where(placed.For))
+               .arg(placed.Rows.size());
   } else {
-    placements = bifid::PlaceCrib(input_, crib, first, last);
-    const QString where = first == last ? tr("with period %1").arg(first) : tr("in periods 2 to 20");
-    if (placements.empty()) {
-      note = tr("%1 fits nowhere %2.").arg(QString::fromLatin1(crib.data(), qsizetype(crib.size())), where);
-    } else if (placements.size() > ShownPlacements) {
-      note = tr("%1 placements fit %2; the best %3 are listed.")
-                 .arg(placements.size())
-                 .arg(where)
-                 .arg(ShownPlacements);
-      placements.resize(ShownPlacements);
-    } else {
-      note = placements.size() == 1 ? tr("1 placement fits %1.").arg(where)
-                                    : tr("%1 placements fit %2.").arg(placements.size()).arg(where);
-    }
+    note = placed.Total == 1 ? tr("1 placement fits %1.").arg(Where(placed.For))
+                             : tr("%1 placements fit %2.").arg(placed.Total).arg(Where(placed.For));
   }
   note_->setText(note);
 
-  computedCipher_ = std::move(cipher);
-  computedSquare_ = std::move(square);
-  computedCrib_ = std::move(crib);
-  computedFirst_ = first;
-  computedLast_ = last;
-  computedBlank_ = blank;
-  model_->Reset(std::move(placements), computedCipher_, computedCrib_.size());
-
+  shownFor_ = std::move(placed.For);
+  model_->Reset(std::move(placed.Rows), shownFor_.Cipher, shownFor_.Crib.size());
   const int row = chosenPeriod != 0 ? model_->Find(chosenPeriod, chosenOffset) : -1;
   if (row >= 0) {
     list_->setCurrentIndex(model_->index(row, 0));  // announces the preview again, its cells may differ
@@ -462,10 +592,10 @@ void CribView::ShowChosen() {
     Emit({});
     return;
   }
-  const QString crib = QString::fromLatin1(computedCrib_.data(), qsizetype(computedCrib_.size()));
+  const QString crib = QString::fromLatin1(shownFor_.Crib);
   const QString forced = ForcedText(placement->ForcedCells);
   const int forcedCount = ForcedCount(placement->ForcedCells);
-  apply_->setEnabled(forcedCount > 0);
+  apply_->setEnabled(forcedCount > 0 && shownFor_ == requested_);
 
   QStringList lines;
   lines << tr("%1 at offset %2 with period %3.").arg(crib).arg(placement->Offset).arg(placement->Period);
@@ -500,7 +630,7 @@ void CribView::Emit(const CribPreview& preview) {
 
 void CribView::Apply() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
-  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0) return;
+  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !(shownFor_ == requested_)) return;
   emit applyRequested(ForcedText(placement->ForcedCells));
 }
 

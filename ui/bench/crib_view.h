@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "core/solver_state.h"
 
+template <typename T>
+class QFutureWatcher;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +22,7 @@ class QModelIndex;
 class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
+class QThreadPool;
 class QTreeView;
 
 namespace kestrune {
@@ -47,8 +51,10 @@ class CribView : public QWidget {
 
   // Takes the state the placements are computed on (a copy, replaced by every call). Placements are
   // computed again only when the ciphertext, the square, the period range or the crib differ from the
-  // last computation; while the view is hidden nothing is computed until it is shown. A chosen placement
-  // stays chosen while it is still listed for the same crib.
+  // last computation, and in a worker thread, so that neither typing here nor a change in the other
+  // window waits for them; until they arrive the note says so and Apply is off. While the view is hidden
+  // nothing is computed until it is shown. A chosen placement stays chosen while it is still listed for
+  // the same crib.
   void refresh(const bifid::SolverState& state);
 
   // The kept cribs, in the order shown.
@@ -70,11 +76,37 @@ class CribView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What a list of placements is computed from.
+  struct Inputs {
+    std::string Cipher;
+    std::string Square;
+    std::string Crib;  // the field's letters, upper case
+    std::int32_t First = 0;
+    std::int32_t Last = 0;
+    bool Blank = true;  // the field is empty, not merely without letters
+    bool operator==(const Inputs&) const = default;
+  };
+  struct Placed;  // a finished computation
+
+  // In a thread of pool: the placements for inputs, the strongest kept; stops early, incomplete, once
+  // latest differs from generation.
+  static Placed PlaceStrongest(QThreadPool* pool, const Inputs& inputs, const std::atomic<int>* latest,
+                               int generation);
+  // Why there is nothing to place, or nothing when there is.
+  static QString Unplaceable(const Inputs& inputs);
+  // "with period 7", "in periods 2 to 20".
+  static QString Where(const Inputs& inputs);
+
   // Notes that an input changed and updates now when the view is shown.
   void Changed();
-  // Recomputes the placements when their inputs changed, refills the list and the note, and keeps the
-  // chosen placement when it is still there.
+  // Asks for the placements of the current inputs: answered at once when there is nothing to place,
+  // otherwise by a worker thread, one computation at a time; inputs that change meanwhile are taken up
+  // when it finishes, and results for inputs no longer current are dropped.
   void Update();
+  void Start();
+  void Finished();
+  // Shows a finished list, keeping the chosen placement when the same crib still fits there.
+  void Show(Placed placed);
   void ShowChosen();
   void Emit(const CribPreview& preview);
   void Apply();
@@ -86,13 +118,12 @@ class CribView : public QWidget {
   bifid::SolverState input_{};
   bool stale_ = false;
 
-  // What the listed placements were computed from.
-  std::string computedCipher_;
-  std::string computedSquare_;
-  std::string computedCrib_;
-  std::int32_t computedFirst_ = -1;
-  std::int32_t computedLast_ = -1;
-  bool computedBlank_ = false;  // the field was empty, not merely without letters
+  Inputs requested_;  // the inputs last asked for
+  Inputs shownFor_;   // the inputs of the list shown
+  bool running_ = false;
+  std::atomic<int> generation_ = 0;  // counts changes of requested_, read by the worker
+  QFutureWatcher<Placed>* watcher_;
+  QThreadPool* pool_;  // the placements' own threads, waited for when the view goes
 
   CribPreview shown_;  // the preview last announced
 

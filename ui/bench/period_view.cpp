@@ -79,7 +79,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   series->attachAxis(periods);
   auto* scores = new QValueAxis;
   scores->setTitleText(tr("Evidence"));
-  scores->setLabelFormat(QStringLiteral("%.1f"));
+  scores->setLabelFormat(QStringLiteral("%g"));
   chart_->addAxis(scores, Qt::AlignBottom);
   series->attachAxis(scores);
 
@@ -252,7 +252,9 @@ void PeriodView::ShowEvidence() {
   const auto [lowest, highest] = std::minmax_element(barScores_.begin(), barScores_.end());
   const double top = std::max(*highest, 0.0), bottom = std::min(*lowest, 0.0);
   // Room beyond the longest bar for its marks.
-  chart_->axes(Qt::Horizontal).front()->setRange(bottom, top > bottom ? top + (top - bottom) * 0.45 : 1.0);
+  auto* scores = static_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).front());
+  scores->setRange(bottom, top > bottom ? top + (top - bottom) * 0.45 : 1.0);
+  scores->applyNiceNumbers();  // round ticks
 
   const QSignalBlocker quiet(candidates_);
   candidates_->clear();
