@@ -2,6 +2,7 @@
 // texts written into the same two text boxes the way the redraw writes them, without the solver. Then
 // undo and redo against the keystroke, and the cost of writing the recovery copy.
 // Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
 #include "ui/session/session_file.h"
 
@@ -78,7 +80,7 @@ void Run(int period, int keystrokes) {
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
     const char key = bifid::ToPlainLetter(letters[random() % 25]);
-    const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
+    const int position = bifid::fixtures::DocumentPosition(bifid::OffsetAfterCell(cell));
     QTextCursor cursor(square->document());
     cursor.setPosition(position);
     QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());

@@ -1,15 +1,22 @@
 // Turns fuzzer input into a session of solver calls on one record, and aborts on any breach of the
 // record's invariants: whatever is pasted or typed, nothing is written outside its place.
+// SPDX-License-Identifier: MIT
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/crib.h"
 #include "core/decipher.h"
 #include "core/key_square.h"
+#include "core/period_finder.h"
 #include "core/solver_state.h"
 #include "core/worksheet.h"
 
@@ -38,6 +45,181 @@ void CheckInvariants(const SolverState& state) {
         "PasteBuffer zero-terminated");
 }
 
+// Period ranking of arbitrary bytes and an arbitrary range: exactly the capped range, each period once,
+// strongest first with ties by smaller period, finite scores and no negative sample counts.
+void CheckPeriodRanking(std::string_view text, std::int32_t minPeriod, std::int32_t maxPeriod) {
+  const std::vector<PeriodEvidence> ranking = RankPeriods(text, minPeriod, maxPeriod);
+  const auto letters = static_cast<std::int64_t>(std::count_if(text.begin(), text.end(), IsCipherLetter));
+  const std::int64_t low = std::max<std::int64_t>(minPeriod, 1);
+  const std::int64_t high = std::min<std::int64_t>(maxPeriod, letters);
+  Check(static_cast<std::int64_t>(ranking.size()) == std::max<std::int64_t>(high - low + 1, 0),
+        "one entry per period of the capped range");
+  std::vector<bool> seen(ranking.size(), false);
+  for (std::size_t i = 0; i < ranking.size(); ++i) {
+    const PeriodEvidence& entry = ranking[i];
+    Check(entry.Period >= low && entry.Period <= high, "periods inside the range");
+    Check(!seen[static_cast<std::size_t>(entry.Period - low)], "each period once");
+    seen[static_cast<std::size_t>(entry.Period - low)] = true;
+    Check(entry.Samples >= 0 && std::isfinite(entry.Score), "finite scores, no negative samples");
+    if (i > 0) {
+      const PeriodEvidence& before = ranking[i - 1];
+      Check(before.Score > entry.Score || (before.Score == entry.Score && before.Period < entry.Period),
+            "strongest first, ties by smaller period");
+    }
+  }
+}
+
+// Classes of equal coordinates worked out afresh, the slow way: nodes 0..51 are row and column of each
+// letter (row of L at 2L), 52..56 the values 0..4; labels spread along the equalities until nothing changes.
+struct NaiveClasses {
+  int Label[57];
+  int ValueOf(int node) const {
+    for (int v = 0; v < 5; ++v) {
+      if (Label[52 + v] == Label[node]) return v;
+    }
+    return -1;
+  }
+};
+
+NaiveClasses NaiveEqualities(const SolverState& state, const std::string& cribLetters, std::int64_t period,
+                             std::int64_t offset) {
+  std::vector<std::pair<int, int>> equal;
+  bool seen[26]{};
+  for (int q = 0; q < 25; ++q) {
+    const char c = state.KeySquare[q];
+    if (!IsCipherLetter(c) || seen[c - 'A']) continue;
+    seen[c - 'A'] = true;
+    equal.push_back({2 * (c - 'A'), 52 + q / 5});
+    equal.push_back({2 * (c - 'A') + 1, 52 + q % 5});
+  }
+  const std::int64_t length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
+  for (std::size_t t = 0; t < cribLetters.size(); ++t) {
+    const std::int64_t i = offset + static_cast<std::int64_t>(t);
+    const std::int64_t s = i / period * period;
+    const std::int64_t n = std::min(period, length - s);
+    const std::int64_t entries[2] = {i - s, n + i - s};
+    for (int axis = 0; axis < 2; ++axis) {
+      const char c = state.CipherText[s + entries[axis] / 2];
+      if (IsCipherLetter(c))
+        equal.push_back(
+            {2 * (cribLetters[t] - 'A') + axis, 2 * (c - 'A') + static_cast<int>(entries[axis] % 2)});
+    }
+  }
+  NaiveClasses classes;
+  for (int i = 0; i < 57; ++i) classes.Label[i] = i;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [a, b] : equal) {
+      const int low = std::min(classes.Label[a], classes.Label[b]);
+      for (int x = 0; x < 57; ++x) {
+        if ((classes.Label[x] == classes.Label[a] || classes.Label[x] == classes.Label[b]) &&
+            classes.Label[x] != low) {
+          classes.Label[x] = low;
+          changed = true;
+        }
+      }
+    }
+  }
+  return classes;
+}
+
+// Crib placement: every listed placement within the range, each once, and re-derived by NaiveEqualities it
+// breaks none of the three rules; its forced cells are exactly the empty cells whose letter has both
+// coordinates known; its equations are the classes; order by score, then period, then offset.
+void CheckCribPlacements(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
+                         std::int32_t maxPeriod) {
+  const std::vector<CribPlacement> placements = PlaceCrib(state, crib, minPeriod, maxPeriod);
+  std::string letters;
+  for (char c : crib) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (IsCipherLetter(c)) letters += c;
+  }
+  const std::int64_t length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
+  const std::int64_t low = std::max<std::int64_t>(minPeriod, 1);
+  const std::int64_t high = std::min<std::int64_t>(maxPeriod, std::max(low, length));
+  if (letters.empty() || static_cast<std::int64_t>(letters.size()) > length) {
+    Check(placements.empty(), "nothing to place, nothing listed");
+    return;
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> places;
+  for (std::size_t k = 0; k < placements.size(); ++k) {
+    const CribPlacement& p = placements[k];
+    Check(p.Period >= low && p.Period <= high, "periods inside the capped range");
+    Check(p.Offset >= 0 && p.Offset + static_cast<std::int64_t>(letters.size()) <= length,
+          "crib inside the text");
+    Check(std::isfinite(p.Score), "finite scores");
+    places.push_back({p.Period, p.Offset});
+    if (k > 0) {
+      const CribPlacement& b = placements[k - 1];
+      Check(b.Score > p.Score || (b.Score == p.Score &&
+                                  (b.Period < p.Period || (b.Period == p.Period && b.Offset < p.Offset))),
+            "strongest first, then smaller period, then smaller offset");
+    }
+
+    const NaiveClasses classes = NaiveEqualities(state, letters, p.Period, p.Offset);
+    int values[57];
+    for (int v = 0; v < 5; ++v) {
+      for (int w = v + 1; w < 5; ++w)
+        Check(classes.Label[52 + v] != classes.Label[52 + w], "one value per class");
+    }
+    for (int x = 0; x < 52; ++x) values[x] = classes.ValueOf(x);
+    int rowCount[57]{};
+    int colCount[57]{};
+    for (int a = 0; a < 26; ++a) {
+      Check(++rowCount[classes.Label[2 * a]] <= 5 && ++colCount[classes.Label[2 * a + 1]] <= 5,
+            "no more than five letters in a row or a column");
+      for (int b = a + 1; b < 26; ++b) {
+        Check(classes.Label[2 * a] != classes.Label[2 * b] ||
+                  classes.Label[2 * a + 1] != classes.Label[2 * b + 1],
+              "no two letters in one cell");
+      }
+    }
+    Check(p.ForcedCells[25] == '\0', "ForcedCells[25] is zero");
+    char forced[25];
+    std::memset(forced, EmptyCell, sizeof forced);
+    for (int a = 0; a < 26; ++a) {
+      const int r = values[2 * a];
+      const int c = values[2 * a + 1];
+      if (r >= 0 && c >= 0 && !IsCipherLetter(state.KeySquare[5 * r + c]))
+        forced[5 * r + c] = static_cast<char>('A' + a);
+    }
+    Check(std::memcmp(forced, p.ForcedCells, sizeof forced) == 0,
+          "forced cells: empty cells whose letter is known");
+
+    // Equations: each line one class, members in it, its value last; as many lines as such classes.
+    int lines = 0;
+    for (int x = 0; x < 52; ++x) {
+      if (classes.Label[x] != x) continue;  // a class counted at its first member, which labels it
+      int members = 0;
+      for (int y = 0; y < 52; ++y) members += classes.Label[y] == classes.Label[x];
+      lines += members > 1 || values[x] >= 0;
+    }
+    Check(static_cast<int>(p.Equations.size()) == lines, "one equation line per class");
+    for (const std::string& line : p.Equations) {
+      std::istringstream words(line);
+      std::string word;
+      std::string letter;
+      int label = -1;
+      int value = -1;
+      while (words >> word) {
+        if (word == "=") continue;
+        if (word == "row" || word == "col") {
+          words >> letter;
+          Check(letter.size() == 1 && IsCipherLetter(letter[0]), "members name letters");
+          const int node = 2 * (letter[0] - 'A') + (word == "col");
+          Check(label < 0 || classes.Label[node] == label, "members of a line are equal");
+          label = classes.Label[node];
+          value = values[node];
+        } else {
+          Check(word.size() == 1 && word[0] - '0' == value, "a line's value is its class's");
+        }
+      }
+    }
+  }
+  std::sort(places.begin(), places.end());
+  Check(std::adjacent_find(places.begin(), places.end()) == places.end(), "each placement once");
+}
+
 bool NaiveHasDuplicate(const char* square) {
   for (int i = 0; i < 25; ++i) {
     for (int j = i + 1; j < 25; ++j) {
@@ -60,15 +242,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t lengthBefore = state.CipherLen;
     bool pasted = false;
 
-    switch (input.ConsumeIntegralInRange(0, 8)) {
+    switch (input.ConsumeIntegralInRange(0, 10)) {
       case 0: {
         const std::string text =
             input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3000));
-        const IntakeSummary summary = SummariseIntake(text);
-        LoadCipherText(state, text);
+        const IntakeSummary summary = LoadCipherText(state, text);
+        Check(summary.TextLength == text.size(), "summary counts the whole text");
         Check(summary.LettersKept == state.CipherLen, "summary agrees with the paste");
         Check(summary.TextKept == std::strlen(state.PasteBuffer) || text.find('\0') < summary.TextKept,
               "summary's kept length agrees with PasteBuffer");
+        Check(summary.LettersOffered ==
+                  static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsCipherLetter)),
+              "summary counts every letter offered");
+        Check(summary.LettersShown == std::min(summary.LettersKept, WorksheetCapacity),
+              "summary's shown letters are the kept ones the worksheet can hold");
         pasted = true;
         break;
       }
@@ -141,6 +328,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 8:
         Check(HasDuplicate(state.KeySquare) == NaiveHasDuplicate(state.KeySquare), "repeated letters found");
         break;
+      case 9: {
+        // The pasted letters, or fresh bytes; small ranges mostly, extreme ones sometimes.
+        const std::string text =
+            input.ConsumeBool() ? std::string(state.CipherText, static_cast<std::size_t>(state.CipherLen))
+                                : input.ConsumeRandomLengthString(1200);
+        const bool extreme = input.ConsumeBool();
+        const std::int32_t low =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : input.ConsumeIntegralInRange(-3, 45);
+        const std::int32_t high =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : input.ConsumeIntegralInRange(-3, 45);
+        CheckPeriodRanking(text, low, high);
+        break;
+      }
+      case 10: {
+        // A crib on the record as it stands; extreme ranges on a shortened text, so that a one-letter
+        // crib over hundreds of periods does not stall the run.
+        const std::string crib = input.ConsumeRandomLengthString(24);
+        const bool extreme = input.ConsumeBool();
+        SolverState shortened = state;
+        if (extreme) shortened.CipherLen = std::min(state.CipherLen, input.ConsumeIntegralInRange(0, 40));
+        const std::int32_t low =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : input.ConsumeIntegralInRange(-3, 25);
+        const std::int32_t high =
+            extreme ? input.ConsumeIntegral<std::int32_t>() : low + input.ConsumeIntegralInRange(-1, 6);
+        CheckCribPlacements(extreme ? shortened : state, crib, low, high);
+        break;
+      }
     }
 
     CheckInvariants(state);

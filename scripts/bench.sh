@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs the three benchmarks: the solver's operations, the
-# keystroke-to-redraw latency against the toolkit's floor, and start-up to first paint with peak memory.
+# Builds the bench configuration (the release build with the benchmarks) and runs them all: the solver's
+# operations, the solving help's cost and accuracy, the window's latencies against the toolkit's floor, and
+# start-up to first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
-cmake --preset release >/dev/null
-cmake --build --preset release --target core_bench redraw_bench startup >/dev/null
-bench=build/release/bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench startup >/dev/null
+bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Solver operations (Google Benchmark; 800 letters unless named)"
 "$bench/core_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
+
+echo
+echo "== Period ranking cost (Google Benchmark; 800 letters, candidate periods from..to; target under 200 us for 1..40)"
+"$bench/period_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
+
+echo
+echo "== Period ranking accuracy (English from bench/texts/test.txt, random squares; target: odd and even periods"
+echo "   5..11 first in at least 95 % of 150-letter and 99 % of 200-letter texts)"
+"$bench/period_accuracy"
+
+echo
+echo "== Crib placement cost (Google Benchmark; 800 letters, crib of the named length, periods 2..20, every offset;"
+echo "   target under 5 ms for a 20-letter crib)"
+"$bench/crib_bench" --benchmark_min_time=0.2 2>/dev/null | grep -E '^(BM_|---|Benchmark)'
+
+echo
+echo "== Crib placement accuracy (English from bench/texts/test.txt, random squares, empty square; target: the"
+echo "   true placement first in at least 90 % of 12-letter cribs)"
+"$bench/crib_accuracy"
 
 echo
 echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"

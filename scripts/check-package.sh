@@ -2,6 +2,7 @@
 # Installs the package built by scripts/package.sh, checks that the session file type is registered, and
 # starts the installed program offscreen for a few seconds: it must still be running when it is stopped.
 # Then it prints a session from the command line, with no display.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sudo=()
@@ -10,6 +11,7 @@ package=$(ls build/package/kestrune_*.deb)
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$package" >/dev/null
 test -f /usr/share/applications/org.kestrune.Kestrune.desktop
 test -f /usr/share/icons/hicolor/scalable/apps/org.kestrune.Kestrune.svg
+test -f /usr/share/doc/kestrune/copyright
 test -f /usr/share/mime/packages/org.kestrune.Kestrune.xml
 # The package managers' triggers build the MIME database and the desktop entries' type cache.
 test -f /usr/share/mime/application/x-kestrune-session.xml

@@ -4,6 +4,7 @@
 # Targets: session_fuzzer (the solver driven by a session of calls; seeds in fuzz/corpus/) and
 # session_file_fuzzer (the session file reader; seeds in fuzz/session_corpus/).
 # Usage: scripts/fuzz.sh [SECONDS] [JOBS] [TARGET]
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

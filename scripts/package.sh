@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package into build/package/ and checks the menu entry, the metainfo and the session
 # file type.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh package

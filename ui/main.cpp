@@ -1,4 +1,5 @@
 // Starts the program: one window, run until it is closed; or, for --print, --help and --version, no window.
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QIcon>
 

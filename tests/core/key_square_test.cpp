@@ -1,12 +1,19 @@
 // Keystrokes into the square's text, the square's lines and the repeated-letter test.
+// SPDX-License-Identifier: MIT
 #include "core/key_square.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <random>
+#include <stdexcept>
 #include <string>
 
+#include "core/decipher.h"
 #include "test_support.h"
+#include "tests/core/encipher.h"
 
 namespace bifid {
 namespace {
@@ -15,29 +22,11 @@ using fixtures::AlphabetSquare;
 using fixtures::EmptySquare;
 using fixtures::SetSquare;
 
-// Where a character typed at offset t of the square's text lands; -1 for nowhere.
-struct PlacementCase {
-  std::string name;
-  int offset;
-  int cell;
-};
+using PlacementCase = fixtures::OffsetCase;
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
-
+// The shared table, and offsets only the solver sees: no text box holds that many characters.
 std::vector<PlacementCase> PlacementCases() {
-  std::vector<PlacementCase> cases;
-  for (int k = 0; k < 5; ++k) {
-    for (int m = 0; m < 5; ++m) {
-      const std::string at = std::to_string(k) + std::to_string(m);
-      cases.push_back({"Before" + at, 13 * k + 1 + 2 * m, 5 * k + m});
-      cases.push_back({"After" + at, 13 * k + 2 + 2 * m, 5 * k + m});
-    }
-  }
-  cases.push_back({"StartOfText", 0, 0});
-  for (int k = 1; k < 5; ++k) cases.push_back({"StartOfLine" + std::to_string(k), 13 * k, 5 * k + 1});
-  for (int k = 0; k < 4; ++k) cases.push_back({"EndOfLine" + std::to_string(k), 13 * k + 11, 5 * k + 5});
-  cases.push_back({"EndOfFifthLine", 63, -1});
-  cases.push_back({"EmptySixthLine", 65, -1});
+  std::vector<PlacementCase> cases = fixtures::SquareOffsets();
   cases.push_back({"SeveralCharactersLater", 80, -1});
   cases.push_back({"FarBeyond", 100000, -1});
   cases.push_back({"LargestOffset", INT_MAX, -1});
@@ -60,8 +49,17 @@ TEST_P(PlacementTest, LetterLandsInItsCellOnly) {
   EXPECT_EQ(state.KeySquare[25], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, PlacementTest, ::testing::ValuesIn(PlacementCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Offsets, PlacementTest, ::testing::ValuesIn(PlacementCases()), fixtures::CaseName);
+
+TEST(OffsetAfterCellTest, MatchesTheOffsetTable) {
+  int checked = 0;
+  for (const fixtures::OffsetCase& c : fixtures::SquareOffsets()) {
+    if (c.name.rfind("After", 0) != 0) continue;
+    EXPECT_EQ(OffsetAfterCell(c.cell), c.offset) << c.name;
+    ++checked;
+  }
+  EXPECT_EQ(checked, CellCount);
+}
 
 struct CharacterCase {
   const char* name;
@@ -78,7 +76,7 @@ TEST_P(NormaliseTest, StoresNormalisedCharacter) {
   const CharacterCase& c = GetParam();
   SolverState state;
   SetSquare(state, AlphabetSquare);  // cell 13 holds "O"
-  EXPECT_EQ(ApplyKeystroke(state, 13 * 2 + 2 + 2 * 3, c.typed), c.recompute);
+  EXPECT_EQ(ApplyKeystroke(state, OffsetAfterCell(13), c.typed), c.recompute);
   EXPECT_EQ(state.KeySquare[13], c.stored);
 }
 
@@ -103,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, NormaliseTest,
                              {"Byte128", '\x80', '.', false},
                              {"Byte255", '\xFF', '.', false},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(ApplyKeystrokeTest, NoCharacterRaisesRangeErrorAndStoresNothing) {
   SolverState state;
@@ -165,13 +163,74 @@ INSTANTIATE_TEST_SUITE_P(Squares, HasDuplicateTest,
                              {"OneLetter", "......Z..................", false},
                              {"AllDifferentSparse", "A.B.C.D.E.F.G.H.I.J.K.L.M", false},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(HasDuplicateTest, ReadsOnlyTwentyFiveCells) {
   // The byte after cell 24 is the terminator; a letter there is outside the square.
   char square[27] = "ABCDEFGHIKLMNOPQRSTUVWXYZA";
   EXPECT_FALSE(HasDuplicate(square));
 }
+
+// Moving rows and columns together leaves every decipherment as it was, for full and partly filled squares
+// alike (a cell left empty moves with its row and column, so the same letters stay unknown).
+TEST(RelabelSquare, DeciphersEveryTextAsBefore) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string square = fixtures::RandomSquare(random);
+    if (trial % 2 == 1) {
+      for (char& cell : square) {
+        if (random() % 3 == 0) cell = EmptyCell;
+      }
+    }
+    std::string cipher;
+    const int length = static_cast<int>(random() % 120) + 1;
+    for (int i = 0; i < length; ++i) cipher += AlphabetSquare[random() % 25];
+    SolverState state;
+    SetSquare(state, square);
+    fixtures::SetCipher(state, cipher);
+    state.Period = static_cast<std::int32_t>(random() % 20) + 1;
+    Decipher(state);
+    const std::string before(state.PlainText, static_cast<std::size_t>(length));
+
+    std::array<int, 5> order = {0, 1, 2, 3, 4};
+    std::shuffle(order.begin(), order.end(), random);
+    RelabelSquare(state, order);
+    for (int q = 0; q < 25; ++q)
+      ASSERT_EQ(state.KeySquare[order[q / 5] * 5 + order[q % 5]], square[q]) << "cell " << q;
+    EXPECT_EQ(state.KeySquare[25], '\0');
+    Decipher(state);
+    EXPECT_EQ(std::string(state.PlainText, static_cast<std::size_t>(length)), before) << "trial " << trial;
+  }
+}
+
+struct BadOrderCase {
+  const char* name;
+  std::array<int, 5> order;
+};
+
+void PrintTo(const BadOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class RelabelSquareRefuses : public ::testing::TestWithParam<BadOrderCase> {};
+
+TEST_P(RelabelSquareRefuses, ThrowsAndChangesNothing) {
+  SolverState state;
+  SetSquare(state, AlphabetSquare);
+  state.Period = 5;
+  fixtures::SetCipher(state, "VIGDQ");
+  const SolverState before = state;
+  EXPECT_THROW(RelabelSquare(state, GetParam().order), std::invalid_argument);
+  EXPECT_TRUE(state == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RelabelSquareRefuses,
+                         ::testing::ValuesIn(std::vector<BadOrderCase>{
+                             {"Repeat", {0, 1, 2, 3, 3}},
+                             {"AllEqual", {2, 2, 2, 2, 2}},
+                             {"OutOfRange", {0, 1, 2, 3, 5}},
+                             {"Negative", {-1, 0, 1, 2, 3}},
+                             {"Huge", {0, 1, 2, 3, INT_MAX}},
+                         }),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bifid

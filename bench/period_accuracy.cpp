@@ -1,0 +1,108 @@
+// How often the period ranking puts the true period first: English plaintexts from the held-out text,
+// random key squares, candidates 2 to 20. Prints a table per statistic; the group-aligned pair coincidence
+// index is printed beside it as the baseline.
+// Usage: period_accuracy [TEXT] [TRIALS] [SEED]   (defaults: bench/texts/test.txt, 200, 1)
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/period_finder.h"
+#include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
+
+namespace {
+
+constexpr int FirstCandidate = 2;
+constexpr int LastCandidate = 20;
+constexpr int Lengths[] = {100, 150, 200, 300};
+constexpr int FirstPeriod = 5;
+constexpr int LastPeriod = 11;
+
+// Rank (1 = first) of the true period among the candidates, ties counting against it.
+using Ranker = std::function<int(const std::string& cipher, int truePeriod)>;
+
+int RankOfRankPeriods(const std::string& cipher, int truePeriod) {
+  const std::vector<bifid::PeriodEvidence> ranking =
+      bifid::RankPeriods(cipher, FirstCandidate, LastCandidate);
+  for (std::size_t i = 0; i < ranking.size(); ++i)
+    if (ranking[i].Period == truePeriod) return static_cast<int>(i + 1);
+  return static_cast<int>(ranking.size()) + 1;
+}
+
+// The baseline: over full groups only, the pairs (k, k + m) of an even period 2m or (k, k + m + 1) of an odd
+// period 2m + 1, k < m; coincidence index times 625.
+double AlignedIndex(const std::string& cipher, int period) {
+  std::vector<int> count(26 * 26, 0);
+  const int m = period / 2;
+  const int distance = period % 2 == 0 ? m : m + 1;
+  double pairs = 0;
+  double coincidences = 0;
+  for (std::size_t s = 0; s + period <= cipher.size(); s += period) {
+    for (int k = 0; k < m; ++k) {
+      coincidences += count[(cipher[s + k] - 'A') * 26 + cipher[s + k + distance] - 'A']++;
+      ++pairs;
+    }
+  }
+  return pairs < 2 ? 0 : 625 * coincidences / (pairs * (pairs - 1) / 2);
+}
+
+int RankOfAlignedIndex(const std::string& cipher, int truePeriod) {
+  const double own = AlignedIndex(cipher, truePeriod);
+  int rank = 1;
+  for (int p = FirstCandidate; p <= LastCandidate; ++p)
+    if (p != truePeriod && AlignedIndex(cipher, p) >= own) ++rank;
+  return rank;
+}
+
+void PrintTable(const char* title, const Ranker& rank, const std::string& plain, int trials, unsigned seed) {
+  std::printf("%s\nletters", title);
+  for (int p = FirstPeriod; p <= LastPeriod; ++p) std::printf("        p=%-2d", p);
+  std::printf("\n");
+  std::mt19937 random(seed);
+  for (const int length : Lengths) {
+    std::printf("%7d", length);
+    for (int p = FirstPeriod; p <= LastPeriod; ++p) {
+      int first = 0;
+      double rankSum = 0;
+      for (int t = 0; t < trials; ++t) {
+        const std::string square = bifid::fixtures::RandomSquare(random);
+        const std::size_t offset = random() % (plain.size() - length + 1);
+        const std::string cipher = bifid::fixtures::Encipher(plain.substr(offset, length), square, p);
+        const int r = rank(cipher, p);
+        first += r == 1;
+        rankSum += r;
+      }
+      std::printf("  %.2f (%.1f)", static_cast<double>(first) / trials, rankSum / trials);
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = argc > 1 ? argv[1] : KESTRUNE_TEST_TEXT;
+  const int trials = argc > 2 ? std::atoi(argv[2]) : 200;
+  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 1;
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string plain = bifid::fixtures::PlainLetters(text.str());
+  if (plain.size() < 300 || trials < 1) {
+    std::fprintf(stderr, "need a text of at least 300 letters (%s has %zu) and at least one trial\n", path,
+                 plain.size());
+    return 1;
+  }
+  std::printf("%d trials per cell, seed %u, candidates %d to %d, %zu letters of plaintext to draw from\n",
+              trials, seed, FirstCandidate, LastCandidate, plain.size());
+  std::printf("cells: share of texts whose true period ranked first (mean rank of the true period)\n\n");
+  PrintTable("RankPeriods", RankOfRankPeriods, plain, trials, seed);
+  std::printf("\n");
+  PrintTable("Baseline: group-aligned pair coincidence index", RankOfAlignedIndex, plain, trials, seed);
+  return 0;
+}

@@ -1,0 +1,293 @@
+// Tests for crib placement: the true placement always survives with what it fixes, each impossibility
+// rule rejects, a filled cell forces a cell, the equations' form, and the edge inputs.
+#include "core/crib.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/key_square.h"
+#include "tests/core/encipher.h"
+#include "tests/core/test_support.h"
+
+namespace bifid {
+namespace {
+
+using fixtures::EmptySquare;
+using fixtures::SetCipher;
+using fixtures::SetSquare;
+
+constexpr std::int32_t Smallest = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Largest = std::numeric_limits<std::int32_t>::max();
+
+SolverState MakeState(std::string_view cipher, std::string_view square) {
+  SolverState state;
+  SetSquare(state, square);
+  SetCipher(state, cipher);
+  return state;
+}
+
+// Every placement as "period:offset", in the order listed.
+std::vector<std::string> Places(const std::vector<CribPlacement>& placements) {
+  std::vector<std::string> places;
+  for (const auto& p : placements)
+    places.push_back(std::to_string(p.Period) + ":" + std::to_string(p.Offset));
+  return places;
+}
+
+void ExpectListOrder(const std::vector<CribPlacement>& placements) {
+  for (std::size_t i = 1; i < placements.size(); ++i) {
+    const auto& a = placements[i - 1];
+    const auto& b = placements[i];
+    const bool ordered =
+        a.Score > b.Score ||
+        (a.Score == b.Score && (a.Period < b.Period || (a.Period == b.Period && a.Offset < b.Offset)));
+    EXPECT_TRUE(ordered) << "placements " << i - 1 << " and " << i;
+  }
+}
+
+// Checks one equation line against a full square: every member holds one value, the stated one if any.
+void ExpectLineHolds(const std::string& line, std::string_view square) {
+  std::istringstream words(line);
+  std::string word;
+  int value = -1;
+  bool expectMember = true;
+  int members = 0;
+  while (words >> word) {
+    if (!expectMember) {
+      EXPECT_EQ(word, "=") << line;
+      expectMember = true;
+      continue;
+    }
+    expectMember = false;
+    int v;
+    if (word == "row" || word == "col") {
+      std::string letter;
+      words >> letter;
+      ASSERT_EQ(letter.size(), 1u) << line;
+      const auto cell = square.find(letter[0]);
+      ASSERT_LT(cell, 25u) << line;
+      v = static_cast<int>(word == "row" ? cell / 5 : cell % 5);
+      ++members;
+    } else {
+      ASSERT_EQ(word.size(), 1u) << line;
+      ASSERT_TRUE(word[0] >= '0' && word[0] <= '4') << line;
+      v = word[0] - '0';
+    }
+    if (value < 0) value = v;
+    EXPECT_EQ(v, value) << line;
+  }
+  EXPECT_GE(members, 1) << line;
+}
+
+// Random squares and periods 1..20: a crib cut from the plaintext is always listed at its place, whatever
+// part of the true square is filled in, and all it fixes agrees with the true square.
+TEST(PlaceCrib, TruePlacementSurvivesAndAgreesWithTheSquare) {
+  std::mt19937 random(20240611);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::string square = fixtures::RandomSquare(random);
+    const int period = std::uniform_int_distribution(1, 20)(random);
+    const int length = std::uniform_int_distribution(1, 160)(random);
+    std::string plain;
+    for (int i = 0; i < length; ++i) plain += square[random() % 25];
+    const int cribLength = std::uniform_int_distribution(1, std::min(length, 14))(random);
+    const int offset = std::uniform_int_distribution(0, length - cribLength)(random);
+    std::string filled(EmptySquare);
+    const double share = std::uniform_real_distribution(0.0, 1.0)(random);
+    for (int q = 0; q < 25; ++q) {
+      if (std::uniform_real_distribution(0.0, 1.0)(random) < share) filled[q] = square[q];
+    }
+    const SolverState state = MakeState(fixtures::Encipher(plain, square, period), filled);
+    std::string crib = plain.substr(offset, cribLength);
+    if (trial % 3 == 0) std::transform(crib.begin(), crib.end(), crib.begin(), [](char c) { return c + 32; });
+    const bool wide = trial % 8 == 0;  // every period 1..20: slower, so only now and then
+
+    const auto placements = PlaceCrib(state, crib, wide ? 1 : period, wide ? 20 : period);
+    SCOPED_TRACE("trial " + std::to_string(trial) + " square " + square + " filled " + filled + " period " +
+                 std::to_string(period) + " crib " + crib + " offset " + std::to_string(offset));
+    ExpectListOrder(placements);
+    const auto found = std::find_if(placements.begin(), placements.end(), [&](const CribPlacement& p) {
+      return (p.Period == period || (p.Period >= length && period >= length)) && p.Offset == offset;
+    });
+    ASSERT_NE(found, placements.end());
+    EXPECT_EQ(found->ForcedCells[25], '\0');
+    for (int q = 0; q < 25; ++q) {
+      const char forced = found->ForcedCells[q];
+      if (forced == EmptyCell) continue;
+      EXPECT_EQ(filled[q], EmptyCell) << "cell " << q;
+      EXPECT_EQ(forced, square[q]) << "cell " << q;
+    }
+    for (const auto& line : found->Equations) ExpectLineHolds(line, square);
+  }
+}
+
+// Small worked cases. With period 1 every plaintext letter is its own ciphertext letter. In one group of
+// two, "AB" carries plaintext rows row A, col A and columns row B, col B.
+struct RuleCase {
+  const char* name;
+  const char* cipher;
+  const char* square;
+  const char* crib;
+  std::int32_t period;
+  std::vector<std::string> places;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RuleCase> RuleCases() {
+  const char* const empty = ".........................";
+  // A in cell 0 (row 0, col 0), B in cell 6 (row 1, col 1).
+  const char* const ab = "A.....B..................";
+  return {
+      // Rule 1: under period 1, B would share A's row and column.
+      {"OtherLetterInOneCell", "A", empty, "B", 1, {}},
+      {"SameLetterInItsCell", "A", empty, "A", 1, {"1:0"}},
+      {"SwappedPairInOneCell", "AB", empty, "BA", 1, {}},
+      {"PairInPlace", "AB", empty, "ab", 1, {"1:0"}},
+      // Rule 1 through the square: C at either offset of "AB" lands in cell (0, 1), where D stands.
+      {"FilledCellTaken", "AB", "AD....B..................", "C", 2, {}},
+      // Rule 2: at offset 0 col A = row B gives 0 = 1; at offset 1 col A = col B gives 0 = 1.
+      {"CoordinateTwoValues", "AB", ab, "A", 2, {}},
+      // Rule 3: one group of twelve; the six even positions take their rows from the five A's row
+      // coordinates (with A's own row, seven rows in one class) and distinct columns from B..G.
+      {"SixLettersInOneRow", "AAAAAABCDEFG", empty, "HIKLMNOPQRST", 12, {}},
+      // The same crib where the columns coincide is refused as well (letters sharing row and column).
+      {"SixLettersInOneCell", "AAAAAABBBBBB", empty, "HIKLMNOPQRST", 12, {}},
+      // Beyond the three rules: in a group of two "GG" carries rows row G, col G and columns row G, col G,
+      // so D gets row = column (row G) and I too (col G). Three such groups give six letters whose row
+      // equals their column, in six classes no two of which may share a value (the letters would share a
+      // cell), yet the diagonal has five cells. No rule sees it; the search for values does.
+      {"SixLettersOnTheDiagonal", "GGEEAA", empty, "DICFJH", 2, {}},
+      {"FiveLettersOnTheDiagonal", "GGEEAA", empty, "DICFJ", 2, {"2:0", "2:1"}},
+  };
+}
+
+class PlaceCribRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(PlaceCribRules, ListsExactlyThePossiblePlacements) {
+  const RuleCase& c = GetParam();
+  const SolverState state = MakeState(c.cipher, c.square);
+  std::vector<std::string> places = Places(PlaceCrib(state, c.crib, c.period, c.period));
+  std::sort(places.begin(), places.end());
+  EXPECT_EQ(places, c.places);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, PlaceCribRules, ::testing::ValuesIn(RuleCases()),
+                         [](const auto& info) { return info.param.name; });
+
+const CribPlacement& AtOffset(const std::vector<CribPlacement>& placements, std::int32_t offset) {
+  const auto found = std::find_if(placements.begin(), placements.end(),
+                                  [&](const CribPlacement& p) { return p.Offset == offset; });
+  if (found == placements.end()) throw std::out_of_range("no placement at offset " + std::to_string(offset));
+  return *found;
+}
+
+// C at offset 0 of "AB" (period 2) has row A = 0 and column row B = 1: cell 1, which is empty. At offset 1
+// it has row col A = 0 and column col B = 1: the same cell.
+TEST(PlaceCrib, FilledCellsForceACellAndNameTheirValues) {
+  const SolverState state = MakeState("AB", "A.....B..................");
+  const auto placements = PlaceCrib(state, "C", 2, 2);
+  ASSERT_EQ(placements.size(), 2u);
+  for (const std::int32_t offset : {0, 1}) {
+    const CribPlacement& p = AtOffset(placements, offset);
+    EXPECT_EQ(std::string(p.ForcedCells, 25), ".C.......................");
+    EXPECT_EQ(p.ForcedCells[25], '\0');
+    EXPECT_EQ(p.Equations,
+              (std::vector<std::string>{"row A = col A = row C = 0", "row B = col B = col C = 1"}));
+  }
+}
+
+TEST(PlaceCrib, EquationsJoinUnknownsWithoutValues) {
+  const SolverState state = MakeState("AB", EmptySquare);
+  const auto placements = PlaceCrib(state, "C", 2, 2);
+  ASSERT_EQ(placements.size(), 2u);
+  EXPECT_EQ(AtOffset(placements, 0).Equations, (std::vector<std::string>{"row A = row C", "row B = col C"}));
+  EXPECT_EQ(AtOffset(placements, 1).Equations, (std::vector<std::string>{"col A = row C", "col B = col C"}));
+  EXPECT_EQ(std::string(placements[0].ForcedCells, 25), EmptySquare);
+}
+
+// Inputs at the edges give sensible lists and return at once.
+struct EdgeCase {
+  const char* name;
+  std::int32_t
+      cipherLen;  // letters of "ABCDEFGH..." repeated, or a raw CipherLen when negative/over capacity
+  const char* crib;
+  std::int32_t minPeriod;
+  std::int32_t maxPeriod;
+  std::vector<std::int32_t> periods;  // the periods the placements come under, each once, ascending
+  std::size_t count;                  // placements listed
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<EdgeCase> EdgeCases() {
+  return {
+      {"EmptyText", 0, "THE", 1, 20, {}, 0},
+      {"CribLongerThanText", 2, "THE", 1, 20, {}, 0},
+      {"CribWithoutLetters", 10, "12 -- ?", 1, 20, {}, 0},
+      {"EmptyCrib", 10, "", 1, 20, {}, 0},
+      {"PeriodsZero", 10, "A", 0, 0, {}, 0},
+      {"PeriodsNegative", 10, "A", -5, -1, {}, 0},
+      {"RangeReversed", 10, "A", 7, 3, {}, 0},
+      {"NegativeMinimumStartsAtOne", 4, "A", Smallest, 1, {1}, 1},
+      {"HugeMaximumStopsAtTheLength", 6, "A", 1, Largest, {1, 2, 3, 4, 5, 6}, 0},
+      {"WholeRangeBeyondTheLength", 6, "A", 100, Largest, {100}, 0},
+      {"NegativeCipherLen", -3, "A", 1, 20, {}, 0},
+      {"CipherLenOverCapacity", 5000, "A", 7, 7, {7}, 0},
+  };
+}
+
+class PlaceCribEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(PlaceCribEdges, GivesTheCappedRange) {
+  const EdgeCase& c = GetParam();
+  SolverState state;
+  SetSquare(state, EmptySquare);
+  // A text in which every letter differs from its neighbours, so "A" fits only where the rules allow.
+  for (std::int32_t i = 0; i < CipherCapacity; ++i) state.CipherText[i] = "ABCDEFGHIKLMNOPQRSTUVWXYZ"[i % 25];
+  state.CipherLen = c.cipherLen;
+  const auto placements = PlaceCrib(state, c.crib, c.minPeriod, c.maxPeriod);
+  std::vector<std::int32_t> periods;
+  for (const auto& p : placements) {
+    if (std::find(periods.begin(), periods.end(), p.Period) == periods.end()) periods.push_back(p.Period);
+    EXPECT_GE(p.Offset, 0);
+    EXPECT_LT(p.Offset, std::clamp(c.cipherLen, 0, CipherCapacity));
+  }
+  std::sort(periods.begin(), periods.end());
+  if (c.count > 0) {
+    EXPECT_EQ(placements.size(), c.count);
+  }
+  if (!c.periods.empty()) {
+    // Every period listed lies in the capped range; a one-letter crib fits every period somewhere.
+    EXPECT_EQ(periods, c.periods);
+  } else {
+    EXPECT_TRUE(placements.empty());
+  }
+  ExpectListOrder(placements);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PlaceCribEdges, ::testing::ValuesIn(EdgeCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Crib characters other than letters are skipped, and case does not matter.
+TEST(PlaceCrib, SkipsNonLettersAndIgnoresCase) {
+  const std::string square = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+  const std::string plain = "THEHARBOURWASQUIETATDAWNANDTHEBOATSLAYSTILL";
+  const SolverState state = MakeState(fixtures::Encipher(plain, square, 6), EmptySquare);
+  const auto plainList = PlaceCrib(state, "HARBOUR", 1, 12);
+  const auto mixed = PlaceCrib(state, " h-A r.B o'U r!", 1, 12);
+  EXPECT_EQ(Places(plainList), Places(mixed));
+  ASSERT_FALSE(plainList.empty());
+  EXPECT_EQ(plainList.front().Score, mixed.front().Score);
+}
+
+}  // namespace
+}  // namespace bifid
