@@ -368,6 +368,9 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(texts,
              (QStringList{"Open…", "Open recent", "-", "Save", "Save as…", "-", "Recover last session", "-",
                           "Copy as text", "Save worksheet as text…", "Print…", "-", "Close bench"}));
+    QVERIFY(file->actions().contains(session->Action("SaveAction")));
+    QCOMPARE(session->Action("NewPuzzleAction")->shortcut(), QKeySequence("Ctrl+N"));
+    QCOMPARE(session->Action("Bogus"), nullptr);
 
     Solve();
     const QString path = PathOf("bench.kestrune");

@@ -183,6 +183,8 @@ class SessionFileTest : public QObject {
         << "\"t.kestrune\" is too large for a Kestrune session, which has at most 1048576 bytes.";
     const QByteArray latin1 = WithMember("notes", "\"caf\xE9\"");
     QTest::newRow("Latin-1 byte") << latin1 << NotUtf8(int(latin1.indexOf('\xE9')) + 1);
+    QTest::newRow("counted from the byte order mark")
+        << QByteArray("\xEF\xBB\xBF{\"a\": \"\xFF\"}") << NotUtf8(11);
     QTest::newRow("overlong slash") << QByteArray("{\"a\": \"\xC0\xAF\"}") << NotUtf8(8);
     QTest::newRow("encoded surrogate") << QByteArray("{\"a\": \"\xED\xA0\x80\"}") << NotUtf8(8);
     QTest::newRow("beyond U+10FFFF") << QByteArray("{\"a\": \"\xF4\x90\x80\x80\"}") << NotUtf8(8);

@@ -120,6 +120,10 @@ QAction* SessionController::AddAction(const QString& name, const QString& text, 
   return action;
 }
 
+QAction* SessionController::Action(const QString& objectName) const {
+  return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
+}
+
 void SessionController::Furnish(QMainWindow& bench) {
   auto* menu = bench.findChild<QMenu*>(QStringLiteral("FileMenu"));
   if (menu == nullptr) {

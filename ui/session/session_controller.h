@@ -40,6 +40,11 @@ class SessionController : public QObject {
   // Writes the recovery copy when a change is still waiting for it.
   ~SessionController() override;
 
+  // The action with the given objectName: OpenAction, SaveAction, SaveAsAction, RecoverAction,
+  // CopyTextAction, SaveWorksheetAction, PrintAction, NewPuzzleAction, ClearSquareAction; null for
+  // any other name. The bench's Edit menu can take the last two, whose shortcuts then work there too.
+  QAction* Action(const QString& objectName) const;
+
   // Puts the session's actions at the top of the bench's File menu (objectName "FileMenu"; made in the
   // bench's menu bar when missing), with the recent files as a submenu. Call once per bench.
   void Furnish(QMainWindow& bench);

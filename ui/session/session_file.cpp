@@ -190,9 +190,12 @@ Session ParseSession(QByteArrayView bytes, const QString& name) {
                            .arg(name)
                            .arg(SessionSizeLimit));
   }
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);  // a byte order mark some editors add
+  // A byte order mark some editors add; messages still count bytes from the start of the file.
+  const qsizetype mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  bytes = bytes.sliced(mark);
   const std::size_t fault = FirstInvalidUtf8(std::string_view(bytes.data(), std::size_t(bytes.size())));
-  if (fault != NoFault) NotASession(name, Tr("expected UTF-8 text, but byte %1 is not").arg(fault + 1));
+  if (fault != NoFault)
+    NotASession(name, Tr("expected UTF-8 text, but byte %1 is not").arg(qsizetype(fault) + mark + 1));
 
   if (bytes.trimmed().isEmpty()) NotASession(name, Tr("expected JSON text, but the file is empty"));
 
@@ -200,7 +203,7 @@ Session ParseSession(QByteArrayView bytes, const QString& name) {
   const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
   if (error.error != QJsonParseError::NoError) {
     NotASession(name, Tr("expected JSON text, but near byte %1 there is an error (%2)")
-                          .arg(error.offset + 1)
+                          .arg(error.offset + mark + 1)
                           .arg(error.errorString()));
   }
   const QString expectedFormat = Tr("expected an object with \"format\": \"kestrune-session\"");
