@@ -1,4 +1,5 @@
 // What each solver operation costs, and the whole per-keystroke path, at the record's capacities.
+// SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
 
 #include <cstring>

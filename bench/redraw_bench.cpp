@@ -1,6 +1,8 @@
 // Keystroke-to-redraw latency of the real window, offscreen, against the toolkit's floor: the same
-// texts written into the same two text boxes the way the redraw writes them, without the solver.
+// texts written into the same two text boxes the way the redraw writes them, without the solver. Then
+// undo and redo against the keystroke, and the cost of writing the recovery copy.
 // Usage: redraw_bench [KEYSTROKES]   (default 2000 per period)
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -8,17 +10,22 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
+#include "ui/session/session_file.h"
 
 namespace {
 
@@ -73,7 +80,7 @@ void Run(int period, int keystrokes) {
   for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
     const int cell = int(random() % 25);
     const char key = bifid::ToPlainLetter(letters[random() % 25]);
-    const int position = 12 * (cell / 5) + 2 + 2 * (cell % 5);  // just after the cell's character
+    const int position = bifid::fixtures::DocumentPosition(bifid::OffsetAfterCell(cell));
     QTextCursor cursor(square->document());
     cursor.setPosition(position);
     QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
@@ -136,6 +143,97 @@ void Run(int period, int keystrokes) {
               c.median, 100.0 * c.median / r.median);
 }
 
+// Undo and redo of one step at 800 letters, each paired with the keystroke just before it: Ctrl+Z and
+// Ctrl+Y into the real window, from the key press to the end of the repaint, as the keystroke is timed.
+void RunUndo(int period, int rounds) {
+  std::mt19937 random(period + 100);
+  TBifid_GUI form;
+  form.show();
+  if (!QTest::qWaitForWindowActive(&form)) std::abort();  // shortcuts act in the active window only
+  auto* square = form.findChild<QPlainTextEdit*>("Square");
+  auto* periods = form.findChild<QComboBox*>("ComboBox1");
+  QGuiApplication::clipboard()->setText(Ciphertext(random));
+  QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);
+  periods->setCurrentIndex(periods->findText(QString::number(period)));
+  form.ComboBox1Change();
+  form.activateWindow();  // again: the note about the cut paste took the activation with it
+  if (!QTest::qWaitForWindowActive(&form)) std::abort();
+
+  const auto timed = [](const auto& action) {
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    QApplication::processEvents();  // the repaint of both boxes
+    return clock.nsecsElapsed() / 1000.0;
+  };
+  const char* letters = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+  std::vector<double> keystroke, undo, redo, undoRatio, redoRatio;
+  for (int i = -100; i < rounds; ++i) {  // the first 100 warm up
+    const int cell = int(random() % 25);
+    const char key = bifid::ToPlainLetter(letters[random() % 25]);
+    QTextCursor cursor(square->document());
+    cursor.setPosition(12 * (cell / 5) + 2 + 2 * (cell % 5));
+    QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
+    QApplication::processEvents();
+    const int indexBefore = form.UndoStack()->index();
+    const double k = timed([&] {
+      QTest::keyPress(form.windowHandle(), key);
+      QTest::keyRelease(form.windowHandle(), key);
+    });
+    const int indexTyped = form.UndoStack()->index();
+    const double u = timed([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Z, Qt::ControlModifier); });
+    const int indexUndone = form.UndoStack()->index();
+    const double r = timed([&] { QTest::keyClick(form.windowHandle(), Qt::Key_Y, Qt::ControlModifier); });
+    if (indexUndone != indexTyped - 1 || form.UndoStack()->index() != indexTyped ||
+        indexBefore > indexTyped) {
+      std::fprintf(stderr, "undo and redo did not take their step\n");  // the figures would be of nothing
+      std::abort();
+    }
+    if (i < 0) continue;
+    keystroke.push_back(k);
+    undo.push_back(u);
+    redo.push_back(r);
+    undoRatio.push_back(u / k);
+    redoRatio.push_back(r / k);
+  }
+  const Figures k = Summarise(keystroke), u = Summarise(undo), r = Summarise(redo);
+  std::printf("period %2d, %d undo and redo rounds at 800 letters (microseconds)\n", period, rounds);
+  std::printf("  keystroke to redraw   median %8.1f   p99 %8.1f\n", k.median, k.p99);
+  std::printf("  undo (Ctrl+Z)         median %8.1f   p99 %8.1f\n", u.median, u.p99);
+  std::printf("  redo (Ctrl+Y)         median %8.1f   p99 %8.1f\n", r.median, r.p99);
+  std::printf("  undo/keystroke, paired median %.2f   redo/keystroke %.2f   (target <= 1.25)\n",
+              Summarise(undoRatio).median, Summarise(redoRatio).median);
+}
+
+// The recovery copy, at most twice a second while the user works: the session turned into its file's
+// bytes on the window's thread, then saved atomically (with the flush to disk that QSaveFile makes) on a
+// thread of its own.
+void RunRecoveryWrite(int writes) {
+  std::mt19937 random(7);
+  kestrune::Session session;
+  const std::string text = Ciphertext(random).toStdString();
+  bifid::LoadCipherText(session.state, text);
+  session.state.Period = 7;
+  std::memcpy(session.state.KeySquare, "ABCDEFGHIKLMNOPQRSTUVWXYZ", 26);
+  session.notes = QString(2000, u'n');
+  QTemporaryDir folder;
+  const QString path = folder.filePath("recovery.kestrune");
+  std::vector<double> encode, write;
+  for (int i = 0; i < writes; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray bytes = kestrune::SessionBytes(session);
+    encode.push_back(clock.nsecsElapsed() / 1000.0);
+    clock.restart();
+    kestrune::WriteFileAtomically(path, bytes);
+    write.push_back(clock.nsecsElapsed() / 1000.0);
+  }
+  const Figures e = Summarise(encode), w = Summarise(write);
+  std::printf("recovery copy, 800 letters and 2000 characters of notes, %d writes (microseconds)\n", writes);
+  std::printf("  session to bytes, on the window's thread   median %8.1f   p99 %8.1f\n", e.median, e.p99);
+  std::printf("  atomic write to disk, on its own thread    median %8.1f   p99 %8.1f\n", w.median, w.p99);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -152,5 +250,7 @@ int main(int argc, char* argv[]) {
   answer.start(5);
 
   for (int period : {5, 11}) Run(period, keystrokes);
+  for (int period : {5, 11}) RunUndo(period, std::max(100, keystrokes / 2));
+  RunRecoveryWrite(200);
   return 0;
 }

@@ -2,6 +2,7 @@
 // process. real: the program's window; floor: the same Designer form with no handlers and no solver;
 // bare: an empty window of the same size.
 // Usage: startup real|floor|bare
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QTimer>
 #include <cstring>

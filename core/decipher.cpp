@@ -1,4 +1,5 @@
 // Bifid decipherment by period.
+// SPDX-License-Identifier: MIT
 #include "core/decipher.h"
 
 #include <algorithm>

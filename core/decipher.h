@@ -1,4 +1,5 @@
 // Bifid decipherment by period with a full or partial key square.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "core/solver_state.h"

@@ -1,4 +1,5 @@
 // English letter and digraph statistics, for telling a plausible plaintext from letter noise.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 namespace bifid {

@@ -1,4 +1,5 @@
 // Key square editing, square text and the repeated-letter test.
+// SPDX-License-Identifier: MIT
 #include "core/key_square.h"
 
 #include <cstring>

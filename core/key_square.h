@@ -1,4 +1,5 @@
 // Editing the key square by keystrokes in its text, the text of the square, and the repeated-letter test.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // Keyword squares along routes.
+// SPDX-License-Identifier: MIT
 #include "core/keyword_square.h"
 
 #include <array>

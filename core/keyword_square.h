@@ -1,4 +1,5 @@
 // Key squares built from a keyword, written into the square along one of the usual routes.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

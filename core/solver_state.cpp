@@ -1,4 +1,5 @@
 // Ciphertext intake and period setting.
+// SPDX-License-Identifier: MIT
 #include "core/solver_state.h"
 
 #include <algorithm>
@@ -23,29 +24,28 @@ EConvertError::EConvertError(std::string_view text) : std::runtime_error(Convert
 
 ERangeError::ERangeError() : std::runtime_error("Range check error") {}
 
-void LoadCipherText(SolverState& state, std::string_view text) {
+IntakeSummary LoadCipherText(SolverState& state, std::string_view text) {
   const std::size_t kept = std::min(text.size(), PasteCapacity);
   std::memcpy(state.PasteBuffer, text.data(), kept);
   state.PasteBuffer[kept] = '\0';
 
   std::int32_t count = 0;
-  for (std::size_t j = 0; j < kept && count < CipherCapacity; ++j) {
+  std::size_t j = 0;
+  for (; j < kept && count < CipherCapacity; ++j) {
     if (IsCipherLetter(state.PasteBuffer[j])) state.CipherText[count++] = state.PasteBuffer[j];
   }
   state.CipherLen = count;
   std::memset(state.PlainText, 0, sizeof state.PlainText);
-}
 
-IntakeSummary SummariseIntake(std::string_view text) {
   IntakeSummary summary;
   summary.TextLength = text.size();
-  summary.TextKept = std::min(text.size(), PasteCapacity);
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    if (!IsCipherLetter(text[j])) continue;
-    ++summary.LettersOffered;
-    if (j < summary.TextKept && summary.LettersKept < CipherCapacity) ++summary.LettersKept;
-  }
-  summary.LettersShown = std::min(summary.LettersKept, WorksheetCapacity);
+  summary.TextKept = kept;
+  // The letters after the last one kept are only counted.
+  summary.LettersOffered =
+      static_cast<std::size_t>(count) +
+      static_cast<std::size_t>(std::count_if(text.begin() + j, text.end(), IsCipherLetter));
+  summary.LettersKept = count;
+  summary.LettersShown = std::min(count, WorksheetCapacity);
   return summary;
 }
 

@@ -1,4 +1,5 @@
 // The one record of solver data, and the two operations that load a ciphertext and set the period.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -56,13 +57,7 @@ inline constexpr char CaseShift = 'a' - 'A';
 constexpr char ToPlainLetter(char keyLetter) { return static_cast<char>(keyLetter + CaseShift); }
 constexpr char ToKeyLetter(char plainLetter) { return static_cast<char>(plainLetter - CaseShift); }
 
-// Takes a pasted text in: keeps its first 999 characters in PasteBuffer (zero-terminated), and the upper-case
-// letters among them, in order, in CipherText until 800 are held. Everything else is dropped. Clears
-// PlainText, so that nothing deciphered from an earlier ciphertext shows against this one. KeySquare and
-// Period stay.
-void LoadCipherText(SolverState& state, std::string_view text);
-
-// What LoadCipherText keeps of a text, so that the user can be told when a paste was cut.
+// What LoadCipherText kept of a text.
 struct IntakeSummary {
   std::size_t TextLength = 0;      // characters offered
   std::size_t TextKept = 0;        // characters kept in PasteBuffer
@@ -77,8 +72,12 @@ struct IntakeSummary {
   }
 };
 
-// Tells what LoadCipherText would keep of the given text. Changes nothing.
-IntakeSummary SummariseIntake(std::string_view text);
+// Takes a pasted text in: keeps its first 999 characters in PasteBuffer (zero-terminated), and the upper-case
+// letters among them, in order, in CipherText until 800 are held. Everything else is dropped. Clears
+// PlainText, so that nothing deciphered from an earlier ciphertext shows against this one. KeySquare and
+// Period stay. Returns what was kept of the text, so that the user can be told when a paste was cut;
+// callers with no one to tell may ignore it.
+IntakeSummary LoadCipherText(SolverState& state, std::string_view text);
 
 // Stores the integer written in text in Period. Accepts an optional sign and decimal digits, nothing else
 // (no spaces); raises EConvertError for any other text, the empty text included, and for values outside

@@ -1,4 +1,5 @@
 // Key square facts and letter counts.
+// SPDX-License-Identifier: MIT
 #include "core/square_facts.h"
 
 #include <algorithm>

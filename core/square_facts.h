@@ -1,4 +1,5 @@
 // Facts about the key square against the ciphertext, and letter counts of a text, for the solver's views.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

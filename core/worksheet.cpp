@@ -1,4 +1,5 @@
 // Worksheet layout.
+// SPDX-License-Identifier: MIT
 #include "core/worksheet.h"
 
 #include <algorithm>

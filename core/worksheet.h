@@ -1,4 +1,5 @@
 // The worksheet: coordinate lines and plaintext block by block, then the whole plaintext.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string>

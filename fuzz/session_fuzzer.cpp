@@ -1,5 +1,6 @@
 // Turns fuzzer input into a session of solver calls on one record, and aborts on any breach of the
 // record's invariants: whatever is pasted or typed, nothing is written outside its place.
+// SPDX-License-Identifier: MIT
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -245,11 +246,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0: {
         const std::string text =
             input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3000));
-        const IntakeSummary summary = SummariseIntake(text);
-        LoadCipherText(state, text);
+        const IntakeSummary summary = LoadCipherText(state, text);
+        Check(summary.TextLength == text.size(), "summary counts the whole text");
         Check(summary.LettersKept == state.CipherLen, "summary agrees with the paste");
         Check(summary.TextKept == std::strlen(state.PasteBuffer) || text.find('\0') < summary.TextKept,
               "summary's kept length agrees with PasteBuffer");
+        Check(summary.LettersOffered ==
+                  static_cast<std::size_t>(std::count_if(text.begin(), text.end(), IsCipherLetter)),
+              "summary counts every letter offered");
+        Check(summary.LettersShown == std::min(summary.LettersKept, WorksheetCapacity),
+              "summary's shown letters are the kept ones the worksheet can hold");
         pasted = true;
         break;
       }

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs the benchmarks: the solver's operations, the period ranking's
-# and the crib placement's cost and accuracy, the keystroke-to-redraw latency against the toolkit's floor, a
-# keystroke in the bench's crib field, and start-up to first paint with peak memory.
+# Builds the bench configuration (the release build with the benchmarks) and runs them all: the solver's
+# operations, the solving help's cost and accuracy, the window's latencies against the toolkit's floor, and
+# start-up to first paint with peak memory.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
-cmake --preset release >/dev/null
-cmake --build --preset release --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench crib_view_bench \
-  startup >/dev/null
-bench=build/release/bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench \
+  paste_bench bench_window_bench crib_view_bench startup >/dev/null
+bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Solver operations (Google Benchmark; 800 letters unless named)"
@@ -37,7 +38,7 @@ echo "   true placement first in at least 90 % of 12-letter cribs)"
 "$bench/crib_accuracy"
 
 echo
-echo "== Keystroke to redraw, offscreen"
+echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
 
 echo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes a picture of the real window under Xvfb after working the example through it.
 # Usage: scripts/screenshot.sh [OUTPUT.png] [SCALE]   (default docs/screenshot.png, scale 1)
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=$(realpath -m "${1:-docs/screenshot.png}")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program (release) and starts it.
+# SPDX-License-Identifier: MIT
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build

@@ -1,5 +1,6 @@
 // Opens the real window, works the example through it (paste, period 5, key letters with one letter
 // twice) with real mouse and key events, and saves a picture of the window to the path given.
+// SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -11,15 +12,14 @@
 #include <QTextBlock>
 
 #include "core/key_square.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
 
 namespace {
 
 void ClickCell(QPlainTextEdit* square, int cell) {
   QTextCursor cursor(square->document());
-  // Just after the cell's character; the document counts each line break as one character, not two.
-  const int offset = bifid::OffsetAfterCell(cell);
-  cursor.setPosition(offset - offset / bifid::SquareLineStride);
+  cursor.setPosition(bifid::fixtures::DocumentPosition(bifid::OffsetAfterCell(cell)));  // just after it
   QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
 }
 
@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
 
   auto* square = form.findChild<QPlainTextEdit*>(QStringLiteral("Square"));
   auto* period = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-  QGuiApplication::clipboard()->setText(QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n"));
+  const std::string_view example = bifid::fixtures::ExampleClipboard;
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(example.data(), qsizetype(example.size())));
   QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Paste")), Qt::LeftButton);
 
   period->showPopup();

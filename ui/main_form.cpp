@@ -1,7 +1,10 @@
 // The main window's handlers: paste, period, keystrokes in the square, and the redraw.
+// SPDX-License-Identifier: MIT
 #include "ui/main_form.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QUndoStack>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,31 +20,62 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "ui/session/session_file.h"  // PastedText, as session files keep it
 #include "ui/session/state_step.h"
 #include "ui_main_form.h"  // generated from main_form.ui
 
 namespace {
 
 // One byte per character, as the solver reads text: US-ASCII stays, everything else becomes a byte of
-// 128 or above so that it never counts as a letter.
+// 128 or above so that it never counts as a letter. Line breaks are the callers' to handle.
 char ToSingleByte(QChar c) {
-  if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) return '\r';
   const char16_t u = c.unicode();
   return static_cast<char>(u < 256 ? u : 0xBF);
 }
 
-// A text box's text as the solver counts it: each line break is a carriage return and a line feed.
-std::string ToSolverText(const QString& text) {
+// A pasted text as the solver reads it, which is how the worksheet's text box gives it back after
+// pasting it: every line break (CR LF, a lone CR or LF, a paragraph or line separator, the document's
+// frame marks) a carriage return and a line feed, a no-break space a space, any other UTF-16 unit one byte.
+std::string SolverTextOf(QStringView text) {
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
-  for (QChar c : text) {
-    if (c == u'\n') {
-      bytes += "\r\n";
-    } else {
-      bytes += ToSingleByte(c);
+  // Room for every character and the second byte of each line break, so that a long text is not copied
+  // again as it grows.
+  bytes.reserve(static_cast<std::size_t>(text.size() + text.count(u'\n') + text.count(u'\r')) + 64);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    switch (c.unicode()) {
+      case u'\r':
+        if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        [[fallthrough]];
+      case u'\n':
+      case QChar::LineSeparator:
+      case QChar::ParagraphSeparator:
+      case 0xFDD0:  // the document's marks for the start and end of a frame
+      case 0xFDD1:
+        bytes += "\r\n";
+        break;
+      case QChar::Nbsp:
+        bytes += ' ';
+        break;
+      default:
+        bytes += ToSingleByte(c);
     }
   }
   return bytes;
+}
+
+// A text box lays out a line with no place to break it in a time that grows with the square of its
+// length (a million letters take tens of seconds), and a long text of any shape takes long to put in.
+// A pasted text of more UTF-16 units than this is shown by its start alone; the program reads far less.
+constexpr qsizetype ShownPasteLimit = 1 << 14;
+
+// The start of a pasted text that the worksheet's text box shows: all of it up to ShownPasteLimit, else
+// cut there, never inside a character of two units or between the two of a CR LF.
+QStringView ShownStart(QStringView text) {
+  if (text.size() <= ShownPasteLimit) return text;
+  qsizetype cut = ShownPasteLimit;
+  if (text[cut - 1].isHighSurrogate() || (text[cut - 1] == u'\r' && text[cut] == u'\n')) --cut;
+  return text.first(cut);
 }
 
 // Each line followed by a line break, as the text boxes show them.
@@ -75,14 +110,6 @@ char ToCell(char letter) {
   return bifid::IsCipherLetter(letter) ? letter : bifid::EmptyCell;
 }
 
-// The pasted text as the text box showed it: the solver keeps each line break as CR LF.
-QString PastedText(const bifid::SolverState& state) {
-  QString text =
-      QString::fromLatin1(state.PasteBuffer, qsizetype(strnlen(state.PasteBuffer, sizeof state.PasteBuffer)));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
-}
-
 // Two states that differ at most in their plaintext, which is derived from the rest.
 bool SameButPlaintext(const bifid::SolverState& a, const bifid::SolverState& b) {
   bifid::SolverState copy = a;
@@ -91,23 +118,48 @@ bool SameButPlaintext(const bifid::SolverState& a, const bifid::SolverState& b) 
 }
 
 // What the solver is handed for a key release in the square: the offset of the character just before
-// the selection's start, and that character (none when the text box is empty). Offsets count each line
-// break as two characters, carriage return and line feed; the document counts one.
+// the selection's start, and that character (none when the text box is empty).
 struct Keystroke {
   int offset = 0;
   std::optional<char> character;
 };
 
+// Both line breaks the text box shows: between paragraphs (Enter) and within one (Shift+Enter).
+bool IsLineBreak(QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
+
+// Offsets count characters as the user sees them, while the document counts UTF-16 units and one unit
+// per line break: a character outside the Basic Multilingual Plane is one character here, not two, and
+// every line break is two, the carriage return and the line feed that the square's text is written with.
 Keystroke CharacterBeforeSelection(const QPlainTextEdit* box) {
   const QTextDocument* document = box->document();
   if (document->isEmpty()) return {};
-  const int start = box->textCursor().selectionStart();
-  if (start == 0) return {0, ToSingleByte(document->characterAt(0))};
-  const QTextBlock block = document->findBlock(start);
-  const int offset = start + block.blockNumber() - 1;  // one extra character per line above
-  // At the start of a line what precedes the caret is the line feed of the line break before it.
-  if (start == block.position()) return {offset, '\n'};
-  return {offset, ToSingleByte(document->characterAt(start - 1))};
+  const QString text = document->toRawText();  // one unit per document position, breaks included
+  const qsizetype start = std::min<qsizetype>(box->textCursor().selectionStart(), text.size());
+  if (start == 0) return {0, IsLineBreak(text[0]) ? '\r' : ToSingleByte(text[0])};
+  int offset = 0;  // characters before the selection's start
+  char before = 0;
+  for (qsizetype i = 0; i < start; ++i) {
+    const QChar c = text[i];
+    if (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;  // the pair's second half
+    if (IsLineBreak(c)) {
+      offset += 2;
+      before = '\n';  // the break's second character stands just before the caret
+    } else {
+      offset += 1;
+      before = ToSingleByte(c);
+    }
+  }
+  return {offset - 1, before};
+}
+
+// A key as both its press and its release name it: by the platform's code for the physical key where
+// there is one (the scan code; on some platforms only the virtual key), which stays the same when a
+// modifier changes the key's meaning in between (Shift let go before "1"); events without either (made
+// up by a program) by the key code alone.
+quint64 KeyIdentity(const QKeyEvent* event) {
+  if (event->nativeScanCode() != 0) return (quint64{1} << 32) | event->nativeScanCode();
+  if (event->nativeVirtualKey() != 0) return (quint64{2} << 32) | event->nativeVirtualKey();
+  return static_cast<quint32>(event->key());
 }
 
 // Tells plainly what a paste had to leave out.
@@ -180,26 +232,35 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   connect(ui->Paste, &QPushButton::clicked, this, &TBifid_GUI::PasteClick);
   connect(ui->ComboBox1, &QComboBox::activated, this, &TBifid_GUI::ComboBox1Change);
   connect(ui->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TBifid_GUI::PeriodEdited);
+  // When its edit field is left (focus elsewhere, a message box, the list opened) or gets Return, the list
+  // itself looks for an entry equal to the typed text and reports it as picked. A typed period never is
+  // a pick: those handlers of the list are cut off, and picks come from the list's entries alone.
+  disconnect(ui->ComboBox1->lineEdit(), &QLineEdit::editingFinished, ui->ComboBox1, nullptr);
+  disconnect(ui->ComboBox1->lineEdit(), &QLineEdit::returnPressed, ui->ComboBox1, nullptr);
   ui->Square->installEventFilter(this);
 
   // Undo and redo from anywhere in the window. The text boxes' and the period field's own text undo
   // would take these keys first (see eventFilter); the solve's history is the one that counts.
   undoStack_ = new QUndoStack(this);
-  for (const auto& [keys, undo] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Z), true},
-                                   std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
-                                   std::pair{QKeySequence(Qt::CTRL | Qt::Key_Y), false}}) {
+  const auto addShortcut = [this](const QKeySequence& keys, void (QUndoStack::*step)()) {
     auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this, undo = undo] {
-      swallowReleases_ = true;  // the keys' releases belong to the undo, not to the square
-      if (undo) {
-        undoStack_->undo();
-      } else {
-        undoStack_->redo();
-      }
-    });
-  }
+    // The keys held for it belong to the undo: their releases are no keystrokes in the square.
+    connect(shortcut, &QShortcut::activated, this, &TBifid_GUI::ForgetKeysDown);
+    connect(shortcut, &QShortcut::activated, undoStack_, step);
+  };
+  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &QUndoStack::undo);
+  addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QUndoStack::redo);
+  addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &QUndoStack::redo);
   for (QWidget* box : {static_cast<QWidget*>(ui->Display), static_cast<QWidget*>(ui->ComboBox1->lineEdit())})
     box->installEventFilter(this);
+
+  // The bench opens from its button here and from F2 in any window of the program, the bench included.
+  // The button takes no keyboard focus, so that Tab still cycles through the four controls the window
+  // always had; F2 is its key.
+  connect(ui->Bench, &QPushButton::clicked, this, &TBifid_GUI::BenchRequested);
+  auto* benchKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  benchKey->setContext(Qt::ApplicationShortcut);
+  connect(benchKey, &QShortcut::activated, this, &TBifid_GUI::BenchRequested);
 
   FormCreate();
 }
@@ -213,12 +274,24 @@ void TBifid_GUI::FormCreate() { bifid::ClearKeySquare(state_); }
 
 void TBifid_GUI::PasteClick() {
   try {
+    // The clipboard's text is read as it stands rather than back from the text box, which need then hold
+    // no more of a long text than it can show at once.
+    const QString pasted = QGuiApplication::clipboard()->text();
+    const std::string text = SolverTextOf(pasted);
+    const QStringView shown = ShownStart(pasted);
     ui->Display->clear();
-    ui->Display->paste();
-    const std::string text = ToSolverText(ui->Display->toPlainText());
-    const bifid::IntakeSummary summary = bifid::SummariseIntake(text);
+    if (shown.size() == pasted.size()) {
+      ui->Display->insertPlainText(pasted);
+    } else {
+      const QLocale locale;
+      ui->Display->insertPlainText(shown.toString() + u'\n' +
+                                   tr("[Only the first %1 of the %2 pasted characters are shown here.]")
+                                       .arg(locale.toString(qulonglong(SolverTextOf(shown).size())),
+                                            locale.toString(qulonglong(text.size()))));
+    }
+    ui->Display->ensureCursorVisible();  // as after the text box's own paste
     const bifid::SolverState before = state_;
-    bifid::LoadCipherText(state_, text);
+    const bifid::IntakeSummary summary = bifid::LoadCipherText(state_, text);
     Record(before, tr("Paste"));
     if (summary.WasCut()) {
       QMessageBox box(QMessageBox::Information, MessageCaption(), CutNote(summary), QMessageBox::Ok, this);
@@ -311,7 +384,7 @@ void TBifid_GUI::ShowWholeState() {
   } else {
     // No groups yet: the square, and the text as pasted, as after a paste.
     RedrawSquare();
-    ReplaceText(ui->Display, PastedText(state_));
+    ReplaceText(ui->Display, kestrune::PastedText(state_));
   }
   ShowPeriodInList();
 }
@@ -402,6 +475,11 @@ void TBifid_GUI::ReplaceState(const bifid::SolverState& state, const QString& st
   Record(before, stepName);
 }
 
+void TBifid_GUI::ForgetKeysDown() {
+  keysDownInSquare_.clear();
+  compositionAwaitsRelease_ = false;
+}
+
 bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
   // The text boxes' own undo keys would win over the window's shortcuts; refusing the override hands
   // them on to the solve's history.
@@ -414,13 +492,44 @@ bool TBifid_GUI::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == ui->Square && event->type() == QEvent::KeyPress) swallowReleases_ = false;
-  if (watched == ui->Square && event->type() == QEvent::KeyRelease && swallowReleases_) return false;
+  if (watched != ui->Square) return QWidget::eventFilter(watched, event);
 
-  // One release per keystroke: a held key's repeats end in a single real release.
-  if (watched == ui->Square && event->type() == QEvent::KeyRelease &&
-      !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-    SquareKeyUp();
+  // A release is a keystroke in the square only when the square also had the key's press. Releases of
+  // keys pressed elsewhere (the Return that closed a message box, the Tab that moved the focus in, the
+  // keys of a shortcut the window took) store nothing and report nothing. A held key's repeats end in
+  // one release.
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const quint64 key = KeyIdentity(static_cast<QKeyEvent*>(event));
+      if (std::find(keysDownInSquare_.begin(), keysDownInSquare_.end(), key) == keysDownInSquare_.end())
+        keysDownInSquare_.push_back(key);
+      break;
+    }
+    case QEvent::InputMethod:
+      // A composed character arrives without a press of its own; the release that finishes it is its
+      // keystroke.
+      if (!static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) compositionAwaitsRelease_ = true;
+      break;
+    case QEvent::KeyRelease: {
+      const auto* release = static_cast<QKeyEvent*>(event);
+      if (release->isAutoRepeat()) break;
+      const auto pressed =
+          std::find(keysDownInSquare_.begin(), keysDownInSquare_.end(), KeyIdentity(release));
+      if (pressed != keysDownInSquare_.end()) {
+        keysDownInSquare_.erase(pressed);
+      } else if (compositionAwaitsRelease_) {
+        compositionAwaitsRelease_ = false;
+      } else {
+        break;
+      }
+      SquareKeyUp();
+      break;
+    }
+    case QEvent::FocusOut:
+      ForgetKeysDown();  // they now go up elsewhere, or come back after the focus has been away
+      break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 // The main window: the Designer form, its handlers, and the redraw from the solver state.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/solver_state.h"
 
@@ -29,13 +31,15 @@ class TBifid_GUI : public QWidget {
   // Fills the key square with empty cells.
   void FormCreate();
   // Replaces the worksheet's text with the clipboard's and takes its ciphertext in; redraws nothing.
-  // Tells the user when the text did not fit.
+  // A very long text is shown by its start with a line that says how much of it that is. Tells the user
+  // when the text did not fit.
   void PasteClick();
   // Takes the selected period (none while the user types) and redraws; a text that is no number is
   // reported and changes nothing.
   void ComboBox1Change();
   // Stores the character just before the caret into the cell it stands by, recomputes the plaintext
-  // when the character counts, and redraws.
+  // when the character counts, and redraws. Runs for a key released in the square whose press the square
+  // also had.
   void SquareKeyUp();
   // Rewrites the square (red when a letter repeats) and the worksheet from the solver state.
   void Redraw();
@@ -80,6 +84,8 @@ class TBifid_GUI : public QWidget {
 
  private:
   void RedrawSquare();
+  // Keys down in the square are forgotten: their releases, wherever they land, are no keystrokes.
+  void ForgetKeysDown();
   void PeriodEdited();
   // Records the change from before to the current state as one step named stepName (none when only the
   // plaintext differs) and tells the other views.
@@ -98,7 +104,8 @@ class TBifid_GUI : public QWidget {
   QUndoStack* undoStack_;
   QStringList cribs_;
   QString notes_;
-  bool swallowReleases_ = false;  // set by undo and redo until the next key press in the square
+  std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
+  bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
 };
 
 namespace kestrune {

@@ -1,5 +1,6 @@
 // Bifid decipherment: the worked example, edge groups, and two randomised checks against the cipher's
 // own definition.
+// SPDX-License-Identifier: MIT
 #include "core/decipher.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Squares, DecipherExampleTest,
                              {"FirstTwoRows", fixtures::TwoRowSquare, "..i.............."},
                              {"Empty", EmptySquare, "................."},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 struct GroupCase {
   const char* name;
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LargestPeriod", "VIGDQ", 2147483647, AlphabetSquare, "waitf"},
         {"LetterJAccepted", "JJ", 2, "JBCDEFGHIKLMNOPQRSTUVWXYZ", "jj"},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(DecipherTest, NeverWritesAtOrBeyondCipherLen) {
   for (std::int32_t period : {1, 3, 5, 11}) {

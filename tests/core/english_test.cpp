@@ -1,4 +1,5 @@
 // English statistics tables: they are proper distributions and they rank English above letter noise.
+// SPDX-License-Identifier: MIT
 #include "core/english.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Keystrokes into the square's text, the square's lines and the repeated-letter test.
+// SPDX-License-Identifier: MIT
 #include "core/key_square.h"
 
 #include <gtest/gtest.h>
@@ -21,29 +22,11 @@ using fixtures::AlphabetSquare;
 using fixtures::EmptySquare;
 using fixtures::SetSquare;
 
-// Where a character typed at offset t of the square's text lands; -1 for nowhere.
-struct PlacementCase {
-  std::string name;
-  int offset;
-  int cell;
-};
+using PlacementCase = fixtures::OffsetCase;
 
-void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
-
+// The shared table, and offsets only the solver sees: no text box holds that many characters.
 std::vector<PlacementCase> PlacementCases() {
-  std::vector<PlacementCase> cases;
-  for (int k = 0; k < 5; ++k) {
-    for (int m = 0; m < 5; ++m) {
-      const std::string at = std::to_string(k) + std::to_string(m);
-      cases.push_back({"Before" + at, 13 * k + 1 + 2 * m, 5 * k + m});
-      cases.push_back({"After" + at, 13 * k + 2 + 2 * m, 5 * k + m});
-    }
-  }
-  cases.push_back({"StartOfText", 0, 0});
-  for (int k = 1; k < 5; ++k) cases.push_back({"StartOfLine" + std::to_string(k), 13 * k, 5 * k + 1});
-  for (int k = 0; k < 4; ++k) cases.push_back({"EndOfLine" + std::to_string(k), 13 * k + 11, 5 * k + 5});
-  cases.push_back({"EndOfFifthLine", 63, -1});
-  cases.push_back({"EmptySixthLine", 65, -1});
+  std::vector<PlacementCase> cases = fixtures::SquareOffsets();
   cases.push_back({"SeveralCharactersLater", 80, -1});
   cases.push_back({"FarBeyond", 100000, -1});
   cases.push_back({"LargestOffset", INT_MAX, -1});
@@ -66,8 +49,17 @@ TEST_P(PlacementTest, LetterLandsInItsCellOnly) {
   EXPECT_EQ(state.KeySquare[25], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, PlacementTest, ::testing::ValuesIn(PlacementCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Offsets, PlacementTest, ::testing::ValuesIn(PlacementCases()), fixtures::CaseName);
+
+TEST(OffsetAfterCellTest, MatchesTheOffsetTable) {
+  int checked = 0;
+  for (const fixtures::OffsetCase& c : fixtures::SquareOffsets()) {
+    if (c.name.rfind("After", 0) != 0) continue;
+    EXPECT_EQ(OffsetAfterCell(c.cell), c.offset) << c.name;
+    ++checked;
+  }
+  EXPECT_EQ(checked, CellCount);
+}
 
 struct CharacterCase {
   const char* name;
@@ -84,7 +76,7 @@ TEST_P(NormaliseTest, StoresNormalisedCharacter) {
   const CharacterCase& c = GetParam();
   SolverState state;
   SetSquare(state, AlphabetSquare);  // cell 13 holds "O"
-  EXPECT_EQ(ApplyKeystroke(state, 13 * 2 + 2 + 2 * 3, c.typed), c.recompute);
+  EXPECT_EQ(ApplyKeystroke(state, OffsetAfterCell(13), c.typed), c.recompute);
   EXPECT_EQ(state.KeySquare[13], c.stored);
 }
 
@@ -109,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, NormaliseTest,
                              {"Byte128", '\x80', '.', false},
                              {"Byte255", '\xFF', '.', false},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(ApplyKeystrokeTest, NoCharacterRaisesRangeErrorAndStoresNothing) {
   SolverState state;
@@ -171,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Squares, HasDuplicateTest,
                              {"OneLetter", "......Z..................", false},
                              {"AllDifferentSparse", "A.B.C.D.E.F.G.H.I.J.K.L.M", false},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(HasDuplicateTest, ReadsOnlyTwentyFiveCells) {
   // The byte after cell 24 is the terminator; a letter there is outside the square.

@@ -1,4 +1,5 @@
 // Keyword squares: hand-worked squares for each route, keyword clean-up, and the shape of every result.
+// SPDX-License-Identifier: MIT
 #include "core/keyword_square.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace bifid {
 namespace {
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
          "AHMSX"
          "CINTY"},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(KeywordSquareShapeTest, AlwaysHoldsTwentyFiveDistinctLettersWithoutTheOmittedOne) {
   const KeyRoute routes[] = {KeyRoute::Rows, KeyRoute::Columns, KeyRoute::Diagonals, KeyRoute::Spiral};

@@ -1,4 +1,5 @@
 // Ciphertext intake, capacities and period setting.
+// SPDX-License-Identifier: MIT
 #include "core/solver_state.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 namespace bifid {
 namespace {
-
-using fixtures::ExamplePaste;
 
 TEST(SolverStateTest, NewStateIsAllZero) {
   const SolverState state;
@@ -49,7 +48,7 @@ TEST_P(IntakeTest, KeepsOnlyUpperCaseLettersInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntakeTest,
                          ::testing::ValuesIn(std::vector<IntakeCase>{
-                             {"WorkedExample", std::string(ExamplePaste), "VIGDQORDIPRHCRLOC"},
+                             {"WorkedExample", fixtures::ExamplePaste, std::string(fixtures::ExampleCipher)},
                              {"LowerCaseDroppedWhole", "vigdq", ""},
                              {"CapitalsOfWordsTaken", "Text: AB", "TAB"},
                              {"Empty", "", ""},
@@ -62,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, IntakeTest,
                              {"NulInside", std::string("A\0B", 3), "AB"},
                              {"OldMacLineBreaks", "AB\rCD\r", "ABCD"},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(IntakeTest, SecondPasteReplacesTextKeepsSquareAndPeriodClearsPlaintext) {
   SolverState state = fixtures::ExampleState(5, fixtures::AlphabetSquare);
@@ -96,13 +95,13 @@ TEST_P(CapacityTest, KeepsWhatFitsAndSaysSo) {
   const CapacityCase& c = GetParam();
   SolverState state;
   state.Period = 7;
-  LoadCipherText(state, c.text);
+  const IntakeSummary summary = LoadCipherText(state, c.text);
   EXPECT_EQ(std::strlen(state.PasteBuffer), c.textKept);
   EXPECT_EQ(std::memcmp(state.PasteBuffer, c.text.data(), c.textKept), 0);
   EXPECT_EQ(state.CipherLen, c.lettersKept);
   EXPECT_EQ(state.Period, 7) << "fields after the arrays must not be overrun";
 
-  const IntakeSummary summary = SummariseIntake(c.text);
+  // What the paste reports having kept is what it kept.
   EXPECT_EQ(summary.TextLength, c.text.size());
   EXPECT_EQ(summary.TextKept, c.textKept);
   EXPECT_EQ(summary.LettersOffered, c.lettersOffered);
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Pastes, CapacityTest,
                              {"LetterPastTextCapacity", std::string(999, 'x') + "Q", 999, 1, 0, 0, true},
                              {"Megabyte", std::string(1 << 20, 'Z'), 999, 1 << 20, 800, 499, true},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 struct PeriodCase {
   const char* name;
@@ -180,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SetPeriodTest,
                              {"Decimal", "5.0", false, 0},
                              {"HighByte", "5\xC3\xA9", false, 0},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 TEST(ErrorTest, RangeErrorMessage) { EXPECT_STREQ(ERangeError().what(), "Range check error"); }
 

@@ -1,4 +1,5 @@
 // Key square facts against the ciphertext, and letter counts of pasted text.
+// SPDX-License-Identifier: MIT
 #include "core/square_facts.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the last cell holds Z; the first holds A.
         {"EndCellsCount", "AZY", "A.......................Z", "Y"},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(MissingLettersBoundsTest, ReadsOnlyTheHeldLettersAndTheTwentyFiveCells) {
   SolverState state;
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
          "EEEEEEEEEEEEEEEEEEEEEEEEE",
          {{'E', {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}}}},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(RepeatedLettersBoundsTest, ReadsOnlyTheTwentyFiveCells) {
   // Cell 0 and the byte after cell 24 hold the same letter; the latter is no cell.
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A J of the ciphertext is in no alphabet square; its row feeds position 0, its column position 1.
         {"CipherJ", "JA", 2, AlphabetSquare, 0},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(FixedPositionsBoundsTest, CountsOnlyTheHeldCiphertext) {
   SolverState state;
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LetterCountsTest,
                              {"AccentedLetters", "\xC3\x89t\xC3\xA9 CAF\xC3\x89", "CAF", 1},
                              {"EmbeddedZero", std::string_view("A\0b", 3), "A", 1},
                          }),
-                         [](const auto& info) { return info.param.name; });
+                         fixtures::CaseName);
 
 }  // namespace
 }  // namespace bifid

@@ -1,5 +1,8 @@
-// Shared fixtures for the core tests: the worked example's ciphertext and squares.
+// Shared fixtures for the core tests: the worked example's squares and state, and the name of each case.
+// SPDX-License-Identifier: MIT
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -7,16 +10,11 @@
 #include <string_view>
 
 #include "core/solver_state.h"
+#include "tests/shared/shared_fixtures.h"
 
 namespace bifid::fixtures {
 
-// The example ciphertext as a user pastes it, line breaks as the text box reports them.
-inline constexpr std::string_view ExamplePaste = "VIGDQ ORDIP\r\nRHCRL OC, p=5\r\n";
-inline constexpr std::string_view ExampleCipher = "VIGDQORDIPRHCRLOC";
-
-// The alphabet without J, row by row: cell 0 holds A, cell 24 holds Z.
-inline constexpr std::string_view AlphabetSquare = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
-// Its first two rows only.
+// The alphabet square's first two rows only.
 inline constexpr std::string_view TwoRowSquare = "ABCDEFGHIK...............";
 inline constexpr std::string_view EmptySquare = ".........................";
 
@@ -38,5 +36,8 @@ inline SolverState ExampleState(std::int32_t period, std::string_view square) {
   state.Period = period;
   return state;
 }
+
+// Names each case of a parameterised test after its table entry's name field.
+inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
 
 }  // namespace bifid::fixtures

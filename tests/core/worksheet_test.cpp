@@ -1,4 +1,5 @@
 // Worksheet layout: the worked example, block boundaries, capacities and hostile periods.
+// SPDX-License-Identifier: MIT
 #include "core/worksheet.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
          6,
          {"VvIiGg RrDdIi ", "DdQqOo PpRrHh ", "waitfo rthesi ", "", "waitforthesignals"}},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 // Shape of a worksheet: the length of every line.
 struct ShapeCase {
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"PeriodSeventySix", 152, 76, {0, 0, 0, 0, 152}},
         {"LargestPeriod", 10, 2147483647, {0, 0, 0, 0, 10}},
     }),
-    [](const auto& info) { return info.param.name; });
+    fixtures::CaseName);
 
 TEST(WorksheetTest, NoLinesWithoutAPeriod) {
   for (std::int32_t period : {0, -1, -2147483647 - 1}) {

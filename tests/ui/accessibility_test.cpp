@@ -1,4 +1,5 @@
 // What a screen reader finds in the window, and the workflow from the keyboard alone.
+// SPDX-License-Identifier: MIT
 #include <QAccessible>
 
 #include "ui_test_support.h"
@@ -56,7 +57,7 @@ class AccessibilityTest : public QObject, public FormDriver {
 
   // Paste and period from the keyboard, in the tab order: Square, Display, period list, Paste.
   void pasteAndPeriodFromTheKeyboard() {
-    SetClipboard("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+    SetClipboard(Latin1(bifid::fixtures::ExampleClipboard));
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);
     Key(Qt::Key_Tab);

@@ -1,5 +1,6 @@
 // The form's operations for the other views, and the undo history: every change one step, each
 // operation one change notification, undo and redo from the keyboard restoring exactly what was there.
+// SPDX-License-Identifier: MIT
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -10,8 +11,8 @@ using namespace kestrune_test;
 
 namespace {
 
-const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
-const std::string AlphabetSquare = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+const QString ExamplePaste = Latin1(bifid::fixtures::ExampleClipboard);
+const std::string AlphabetSquare(bifid::fixtures::AlphabetSquare);
 
 QString Cells(const TBifid_GUI& form) { return QString::fromLatin1(form.State().KeySquare, 25); }
 

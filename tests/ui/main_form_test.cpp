@@ -1,6 +1,8 @@
 // The window driven as a user drives it: real clicks and keys into the real controls, the real
 // clipboard, offscreen.
+// SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -12,12 +14,38 @@ using namespace kestrune_test;
 
 namespace {
 
-const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
-const QString AlphabetSquare = QStringLiteral("ABCDEFGHIKLMNOPQRSTUVWXYZ");
+const QString ExamplePaste = Latin1(bifid::fixtures::ExampleClipboard);
+const QString ExampleCipher = Latin1(bifid::fixtures::ExampleCipher);
+const QString AlphabetSquare = Latin1(bifid::fixtures::AlphabetSquare);
 const QString DottedSquare =
     QStringLiteral(" . . . . . \n . . . . . \n . . . . . \n . . . . . \n . . . . . \n");
 
 QString Square(const TBifid_GUI& form) { return QString::fromLatin1(form.State().KeySquare, 25); }
+
+// Whether the faces the form names come out as their Liberation twins: where fontconfig supplies the
+// Liberation fonts and the named faces themselves are not installed. Elsewhere (macOS, Windows, or a
+// system with those faces) they come out as themselves or as another stand-in.
+bool LiberationStandsIn() {
+  const QStringList families = QFontDatabase::families();
+  for (const char* twin : {"Liberation Serif", "Liberation Sans", "Liberation Mono"}) {
+    if (!families.contains(twin)) return false;
+  }
+  return !families.contains("Times New Roman") && !families.contains("Courier New");
+}
+
+// A text box's text as the solver counts it: one byte a character (US-ASCII as it is, others 128 and
+// above), every line break a carriage return and a line feed.
+QByteArray SolverBytes(const QString& text) {
+  QByteArray bytes;
+  for (QChar c : text) {
+    if (c == u'\n') {
+      bytes += "\r\n";
+    } else {
+      bytes += char(c.unicode() < 256 ? c.unicode() : 0xBF);
+    }
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -66,6 +94,7 @@ class MainFormTest : public QObject, public FormDriver {
     QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(caption), "caption clipped");
     QVERIFY(label->height() >= label->fontMetrics().height());
     // The named faces resolve to their metric twins, and the old sans to a narrow one.
+    if (!LiberationStandsIn()) QSKIP("the Liberation fonts do not stand in for the named faces here");
     QVERIFY2(QFontInfo(label->font()).family().startsWith("Liberation"),
              qPrintable(QFontInfo(label->font()).family()));
   }
@@ -118,13 +147,74 @@ class MainFormTest : public QObject, public FormDriver {
       QWidget* focus = QApplication::focusWidget();
       QVERIFY(focus == next || focus->parentWidget() == next);
     }
-    // Back in the square, the Tab's release finds it still empty before the first redraw.
+    // Back in the square, still empty before the first redraw. The Tab was pressed on the button, so
+    // its release in the square is no keystroke there and reports nothing.
     Key(Qt::Key_Tab);
-    const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), size_t(1));
-    QCOMPARE(messages[0].text, "Range check error.");
-    form->activateWindow();
+    QCOMPARE(QApplication::focusWidget(), ui->square);
+    QCOMPARE(TakeMessages().size(), size_t(0));
+    Key(Qt::Key_Left);  // a key pressed in the square still is
+    QCOMPARE(TakeMessages().size(), size_t(1));
+  }
+
+  // A keyboard user closes the message with a key whose press the box takes and whose release lands in
+  // the still empty square: that release must not bring the message back.
+  void keyThatClosedTheMessageIsNoKeystroke_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+  }
+
+  void keyThatClosedTheMessageIsNoKeystroke() {
+    QFETCH(int, key);
+    watcher->answerKey = Qt::Key(key);
+    Key(Qt::Key_Left);
+    form->activateWindow();  // as the window manager does when the box closes
     QTRY_COMPARE(QApplication::focusWidget(), ui->square);
+    QTest::keyRelease(form->windowHandle(), Qt::Key(key));
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));  // the Left's alone
+    QCOMPARE(messages[0].text, "Range check error.");
+    watcher->answerKey = Qt::Key_unknown;
+    Type("k");  // typing goes on as before: the first letter lands in cell 0
+    QCOMPARE(Square(*form), "K........................");
+  }
+
+  // A key pressed in the worksheet and released after a click into the square stores nothing there;
+  // as a keystroke it would take the space before the caret and empty cell 0.
+  void keyPressedElsewhereStoresNothing() {
+    PickPeriod("5");
+    TypeInCell(0, 'a');
+    QTest::mouseClick(ui->display->viewport(), Qt::LeftButton);
+    QTest::keyPress(form->windowHandle(), Qt::Key_Right);
+    ClickAt(ui->square, DocumentPosition(3));  // just before the dot of cell 1
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Right);
+    QCOMPARE(Square(*form), "A........................");
+    QCOMPARE(SolverOffset(ui->square), 3);  // not redrawn: the caret stays where it was put
+  }
+
+  // A character that an input method composes reaches the square without a key press of its own; the
+  // release of the key that finished it is that character's keystroke.
+  void composedCharacterIsAKeystroke_data() {
+    QTest::addColumn<QString>("composed");
+    QTest::addColumn<QString>("firstRow");
+    QTest::newRow("accented letter") << QString::fromUtf8("é") << "A.CDE";
+    QTest::newRow("plain letter") << "q"
+                                  << "AQCDE";
+  }
+
+  void composedCharacterIsAKeystroke() {
+    QFETCH(QString, composed);
+    QFETCH(QString, firstRow);
+    PickPeriod("5");
+    FillSquare("ABCDE....................");
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(1)));
+    QInputMethodEvent commit;
+    commit.setCommitString(composed);
+    QApplication::sendEvent(ui->square, &commit);
+    QTest::keyRelease(form->windowHandle(), Qt::Key_E);
+    QCOMPARE(Square(*form).left(5), firstRow);
+    QCOMPARE(ui->square->toPlainText().size(), 60);
   }
 
   void paste_data() {
@@ -132,8 +222,8 @@ class MainFormTest : public QObject, public FormDriver {
     QTest::addColumn<QString>("cipher");
     QTest::addColumn<QByteArray>("buffer");  // what the solver was handed: one byte a character, CR LF breaks
     QTest::newRow("empty clipboard") << QString() << "" << QByteArray();
-    QTest::newRow("worked example") << ExamplePaste << "VIGDQORDIPRHCRLOC"
-                                    << QByteArray("VIGDQ ORDIP\r\nRHCRL OC, p=5\r\n");
+    QTest::newRow("worked example") << ExamplePaste << ExampleCipher
+                                    << QByteArray::fromStdString(bifid::fixtures::ExamplePaste);
     QTest::newRow("lower case") << "vigdq"
                                 << "" << QByteArray("vigdq");
     QTest::newRow("non-ASCII dropped") << QString::fromUtf8("É Ω AB") << "AB" << QByteArray("\xC9 \xBF AB");
@@ -199,7 +289,7 @@ class MainFormTest : public QObject, public FormDriver {
     SetClipboard(ExamplePaste);
     ClickPaste();
     PickPeriod("5");
-    ClickAt(ui->square, DocumentPosition(13 * 2 + 2 + 2 * 3));
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(13)));
     Type("q");
     QCOMPARE(form->State().KeySquare[13], 'Q');
     QCOMPARE(ui->square->toPlainText().split(u'\n')[2], " . . . Q . ");
@@ -230,17 +320,8 @@ class MainFormTest : public QObject, public FormDriver {
   void keystrokePlacement_data() {
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("cell");
-    for (int k = 0; k < 5; ++k) {
-      for (int m = 0; m < 5; ++m) {
-        QTest::addRow("before cell %d%d", k, m) << 13 * k + 1 + 2 * m << 5 * k + m;
-        QTest::addRow("after cell %d%d", k, m) << 13 * k + 2 + 2 * m << 5 * k + m;
-      }
-    }
-    QTest::newRow("start of text") << 0 << 0;
-    for (int k = 1; k < 5; ++k) QTest::addRow("start of line %d", k) << 13 * k << 5 * k + 1;
-    for (int k = 0; k < 4; ++k) QTest::addRow("end of line %d", k) << 13 * k + 11 << 5 * k + 5;
-    QTest::newRow("end of fifth line") << 63 << -1;
-    QTest::newRow("empty sixth line") << 65 << -1;
+    for (const bifid::fixtures::OffsetCase& c : bifid::fixtures::SquareOffsets())
+      QTest::newRow(c.name.c_str()) << c.offset << c.cell;
   }
 
   void keystrokePlacement() {
@@ -333,9 +414,11 @@ class MainFormTest : public QObject, public FormDriver {
     ClickPaste();
     PickPeriod("5");
     FillSquare(AlphabetSquare);
-    TypeInCell(9, '3');  // cell 9 held "K"
-    QCOMPARE(form->State().KeySquare[9], '.');
-    QCOMPARE(ui->square->toPlainText().split(u'\n')[1], " F G H I . ");
+    // Cell 0 held "A", which the example's plaintext uses: deciphered again, its "a"s would turn to dots.
+    TypeInCell(0, '3');
+    QCOMPARE(form->State().KeySquare[0], '.');
+    QCOMPARE(ui->square->toPlainText().split(u'\n')[0], " . B C D E ");
+    QCOMPARE(QString::fromLatin1(form->State().PlainText), "waitforthesignals");
     QVERIFY(ui->display->toPlainText().endsWith("waitforthesignals\n"));
   }
 
@@ -350,6 +433,36 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(message.buttons, 1);
     QVERIFY(ui->square->toPlainText().isEmpty());
     QCOMPARE(Square(*form), QString(25, u'.'));
+  }
+
+  // A second paste shows the pasted text; picking the period the list already shows lays the new text
+  // out, because a pick counts even when it changes nothing in the list.
+  void samePeriodPickedAfterASecondPasteRedraws() {
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod("5");
+    SetClipboard("QRSTU VWXYZ");
+    ClickPaste();
+    QCOMPARE(ui->display->toPlainText(), "QRSTU VWXYZ");
+    PickPeriod("5");
+    QCOMPARE(ui->period->currentText(), "5");
+    QCOMPARE(ui->display->toPlainText(), "QqRrS VvWwX \nsTtUu xYyZz \n\n\n\n");
+  }
+
+  // The first edit after a pick unselects the list's entry, which rewrites the edit text: the caret
+  // must stay where the user typed.
+  void typingInThePeriodFieldKeepsTheCaret() {
+    PickPeriod("7");
+    QTest::mouseClick(ui->period->lineEdit(), Qt::LeftButton);
+    Key(Qt::Key_Home);
+    Type("1");
+    QCOMPARE(ui->period->currentText(), "17");
+    QCOMPARE(ui->period->lineEdit()->cursorPosition(), 1);
+    Type("2");
+    QCOMPARE(ui->period->currentText(), "127");
+    QCOMPARE(ui->period->lineEdit()->cursorPosition(), 2);
+    QCOMPARE(TakeMessages().size(), size_t(2));  // each edit reports that no entry is selected
+    QCOMPARE(form->State().Period, 7);
   }
 
   void typingIntoPeriodListReportsConversionError() {
@@ -374,6 +487,155 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(ui->display->toPlainText(), worksheet);  // nothing redrawn
   }
 
+  // Whatever is typed into the period field, and however the field is then left, no entry is picked:
+  // the period stays, nothing is redrawn, and each typed character is reported.
+  void typedPeriodIsNeverAPick_data() {
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave");
+    for (const char* leave : {"stay", "Return", "Enter", "Tab", "click", "list"}) {
+      QTest::addRow("7 over 5, %s", leave) << "5"
+                                           << "7" << leave;
+      QTest::addRow("5 over 5, %s", leave) << "5"
+                                           << "5" << leave;
+      QTest::addRow("10 over 7, %s", leave) << "7"
+                                            << "10" << leave;
+    }
+  }
+
+  void typedPeriodIsNeverAPick() {
+    QFETCH(QString, picked);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    PickPeriod(picked);
+    const QString worksheet = ui->display->toPlainText();
+    QTest::mouseClick(ui->period->lineEdit(), Qt::LeftButton);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type(typed);
+    if (leave == "Return") Key(Qt::Key_Return);
+    if (leave == "Enter") Key(Qt::Key_Enter, Qt::KeypadModifier);
+    if (leave == "Tab") Key(Qt::Key_Tab);
+    if (leave == "click") QTest::mouseClick(ui->square->viewport(), Qt::LeftButton);
+    if (leave == "list") {
+      ui->period->showPopup();
+      QVERIFY(QTest::qWaitForWindowExposed(ui->period->view()->window()));
+      Key(Qt::Key_Escape);
+      QTRY_VERIFY(!ui->period->view()->window()->isVisible());
+    }
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(typed.size()));
+    for (const Message& message : messages) QCOMPARE(message.text, "'' is not a valid integer value.");
+    QCOMPARE(form->State().Period, picked.toInt());
+    QCOMPARE(ui->period->currentIndex(), -1);
+    QCOMPARE(ui->period->currentText(), typed);
+    QCOMPARE(ui->display->toPlainText(), worksheet);
+    PickPeriod("6");  // the list still picks
+    QCOMPARE(form->State().Period, 6);
+  }
+
+  // A character of two text units (outside the Basic Multilingual Plane) counts as one, and the line
+  // break that Shift+Enter makes counts as two, like Enter's: each lands where any character would.
+  void wideCharactersAndLineBreaks_data() {
+    QTest::addColumn<int>("cell");  // typed just after this cell's letter
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("emptied");
+    const QString emoji = QString::fromUtf8("😀");
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("emoji after A") << 0 << emoji << int(Qt::Key_unknown) << none << 0;
+    QTest::newRow("emoji after G") << 6 << emoji << int(Qt::Key_unknown) << none << 6;
+    QTest::newRow("emoji after K") << 9 << emoji << int(Qt::Key_unknown) << none << 9;
+    QTest::newRow("emoji after Z") << 24 << emoji << int(Qt::Key_unknown) << none << 24;
+    QTest::newRow("Enter after B") << 1 << "\r" << int(Qt::Key_Return) << none << 2;
+    QTest::newRow("Shift+Enter after B") << 1 << "\r" << int(Qt::Key_Return) << shift << 2;
+    QTest::newRow("Enter after K") << 9 << "\r" << int(Qt::Key_Return) << none << 10;
+    QTest::newRow("Shift+Enter after K") << 9 << "\r" << int(Qt::Key_Return) << shift << 10;
+    QTest::newRow("Shift+Enter after T") << 18 << "\r" << int(Qt::Key_Return) << shift << 19;
+  }
+
+  void wideCharactersAndLineBreaks() {
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, emptied);
+    PickPeriod("5");
+    FillSquare(AlphabetSquare);
+    ClickAt(ui->square, DocumentPosition(bifid::OffsetAfterCell(cell)));
+    QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key(key), text,
+                        Qt::KeyboardModifiers(modifiers));
+    QString expected = AlphabetSquare;
+    expected[emptied] = u'.';
+    QCOMPARE(Square(*form), expected);
+    QCOMPARE(ui->square->toPlainText().size(), 60);
+  }
+
+  // Clipboard texts far longer than the program reads: the window shows their start with a note of how
+  // much that is, reads the first 999 characters as always, and says what was kept.
+  void longPasteShowsItsStart_data() {
+    QTest::addColumn<QString>("clipboard");
+    QString line, spaced, lines;
+    for (int i = 0; line.size() < 300000; ++i) line += QChar(char16_t(u'A' + i % 26));
+    while (spaced.size() < 300000) spaced += QStringLiteral("VIGDQ ORDIP ");
+    while (lines.size() < 300000) lines += QStringLiteral("VIGDQ ORDIP\n");
+    QTest::newRow("one unbroken line") << line;
+    QTest::newRow("spaced text") << spaced;
+    QTest::newRow("many lines") << lines;
+  }
+
+  void longPasteShowsItsStart() {
+    QFETCH(QString, clipboard);
+    SetClipboard(clipboard);
+    ClickPaste();
+    const QByteArray bytes = SolverBytes(clipboard);  // what the solver reads of it
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QVERIFY2(
+        messages[0].text.startsWith(
+            QStringLiteral("Only the first 999 of the %1 pasted characters were read.").arg(bytes.size())),
+        qPrintable(messages[0].text));
+    QCOMPARE(QByteArray(form->State().PasteBuffer), bytes.left(999));
+    const QString display = ui->display->toPlainText();
+    const qsizetype noteStart = display.lastIndexOf(u'\n');
+    QVERIFY(noteStart > 0);
+    const QString shown = display.left(noteStart);
+    QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
+             qPrintable(QString::number(shown.size())));
+    QVERIFY(clipboard.startsWith(shown));
+    QCOMPARE(display.mid(noteStart + 1),
+             QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
+                 .arg(SolverBytes(shown).size())
+                 .arg(bytes.size()));
+  }
+
+  // The solver is handed the text as the worksheet's text box would give it back after its own paste:
+  // the bytes for every kind of line break and special character stay what they are there.
+  void pasteReadsTheTextAsTheTextBoxHoldsIt_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("CR LF") << "AB\r\nCD\r\n";
+    QTest::newRow("lone CR and LF") << "A\rB\nC\r\rD";
+    QTest::newRow("separators") << QString::fromUtf8("A\u2028B\u2029C");
+    QTest::newRow("no-break space") << QString::fromUtf8("A\u00a0B");
+    QTest::newRow("frame marks") << QString::fromUtf8("A\ufdd0B\ufdd1C");
+    QTest::newRow("NUL") << QString::fromLatin1("A\0B", 3);
+    QTest::newRow("emoji") << QString::fromUtf8("😀AB");
+    QTest::newRow("Latin-1 and beyond") << QString::fromUtf8("ÀÿĀ€ AB");
+  }
+
+  void pasteReadsTheTextAsTheTextBoxHoldsIt() {
+    QFETCH(QString, clipboard);
+    SetClipboard(clipboard);
+    QPlainTextEdit box;  // the text box's own paste, as the window once read the text
+    box.paste();
+    ClickPaste();
+    const QByteArray expected = SolverBytes(box.toPlainText());
+    QCOMPARE(QByteArray(form->State().PasteBuffer, expected.size() + 1), expected + '\0');  // NUL included
+    QCOMPARE(ui->display->toPlainText(), box.toPlainText());
+  }
+
   void keyBeforeAnyPeriodRedrawsTheSquareOnly() {
     SetClipboard(ExamplePaste);
     ClickPaste();
@@ -391,12 +653,16 @@ class MainFormTest : public QObject, public FormDriver {
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("says");
-    QTest::newRow("long text") << QString(1200, u'x') << 0
-                               << "Only the first 999 of the 1200 pasted characters";
+    const QString textCut = "Only the first 999 of the 1200 pasted characters were read.";
+    const QString lettersCut = "The ciphertext holds 800 of the %1 capital letters pasted.";
+    const QString blocksCut =
+        "The worksheet blocks show the groups within the first 499 letters; the plaintext line shows all %1.";
+    QTest::newRow("long text") << QString(1200, u'x') << 0 << textCut;
     QTest::newRow("many letters") << QString(900, u'A') << 800
-                                  << "The ciphertext holds 800 of the 900 capital letters";
-    QTest::newRow("beyond the worksheet")
-        << QString(600, u'A') << 600 << "The worksheet blocks show the groups within the first 499 letters";
+                                  << lettersCut.arg(900) + ' ' + blocksCut.arg(800);
+    QTest::newRow("beyond the worksheet") << QString(600, u'A') << 600 << blocksCut.arg(600);
+    QTest::newRow("every limit") << QString(1200, u'A') << 800
+                                 << textCut + ' ' + lettersCut.arg(1200) + ' ' + blocksCut.arg(800);
   }
 
   void cutPasteIsReported() {
@@ -409,7 +675,7 @@ class MainFormTest : public QObject, public FormDriver {
     QCOMPARE(messages.size(), size_t(1));
     QCOMPARE(messages[0].icon, QMessageBox::Information);
     QCOMPARE(messages[0].title, "Kestrune");
-    QVERIFY2(messages[0].text.contains(says), qPrintable(messages[0].text));
+    QCOMPARE(messages[0].text, says);
     QCOMPARE(form->State().CipherLen, kept);
     QCOMPARE(ui->display->toPlainText(), clipboard);
   }
@@ -417,18 +683,7 @@ class MainFormTest : public QObject, public FormDriver {
   void selectAllDeleteThenKeys() {
     PickPeriod("5");
     TypeInCell(7, 'm');
-    // Drag the mouse over the whole text and delete it: the Delete key's release finds the square empty.
-    QTextCursor end(ui->square->document());
-    end.movePosition(QTextCursor::End);
-    QTest::mousePress(ui->square->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::mouseMove(ui->square->viewport(), ui->square->cursorRect(end).center());
-    QTest::mouseRelease(ui->square->viewport(), Qt::LeftButton, {}, ui->square->cursorRect(end).center());
-    QCOMPARE(ui->square->textCursor().selectedText().size(), 60);
-    Key(Qt::Key_Delete);
-    const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), size_t(1));
-    QCOMPARE(messages[0].text, "Range check error.");
-    QVERIFY(ui->square->toPlainText().isEmpty());
+    DeleteSquareByDragging();
     Type("b");  // the next character goes to cell 0
     QCOMPARE(Square(*form), "B......M.................");
     QCOMPARE(ui->square->toPlainText().size(), 60);

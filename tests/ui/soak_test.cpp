@@ -1,10 +1,18 @@
 // A long seeded run of random user actions on one window. After each, the square shows exactly the
 // solver's key square in the right colour, and after each redraw the worksheet is exactly the solver's.
-// KESTRUNE_SOAK_SEED replays a run; KESTRUNE_SOAK_ACTIONS and KESTRUNE_SOAK_SECONDS bound it.
+// The seed is fixed, so every run does the same actions; KESTRUNE_SOAK_SEED runs another sequence.
+// KESTRUNE_SOAK_ACTIONS sets the number of actions and KESTRUNE_SOAK_SECONDS a time budget: a slow
+// machine stops at the budget and passes with fewer actions, never fails for being slow.
+// SPDX-License-Identifier: MIT
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QUndoStack>
+#include <algorithm>
+#include <array>
 #include <random>
 
+#include "session_test_support.h"
+#include "ui/session/worksheet_text.h"
 #include "ui_test_support.h"
 
 using namespace kestrune_test;
@@ -139,13 +147,13 @@ class SoakTest : public QObject, public FormDriver {
   }
 
   void randomActions() {
-    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", int(std::random_device()() & 0x7fffffff)));
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", 20261216));
     const int actions = EnvInt("KESTRUNE_SOAK_ACTIONS", 20000);
-    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", 900);
+    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", 600);  // well inside the test's 900-second timeout
     random.seed(seed);
     qInfo("soak seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
 
-    SetClipboard("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+    SetClipboard(Latin1(bifid::fixtures::ExampleClipboard));
     ClickPaste();
     PickPeriod("5");
     QElapsedTimer clock;
@@ -169,7 +177,90 @@ class SoakTest : public QObject, public FormDriver {
     }
     qInfo("soak: %d actions (%d worksheet checks) in %lld ms, seed %u", done, worksheetChecks,
           clock.elapsed(), seed);
-    QVERIFY2(done == actions, "the time bound ran out before every action was done");
+    if (done < actions) qInfo("soak: the %d-second budget ended the run before %d actions", seconds, actions);
+  }
+
+  // A seeded series of the form's operations and real user actions, undo and redo keys among them.
+  // Undoing everything gives back the state the window started with, redoing up to where the series ended
+  // gives the last, each shown as a state taken over whole (plaintext recomputed when a period is chosen).
+  // KESTRUNE_UNDO_ACTIONS sets the length of the series.
+  void undoRedoRoundTrip() {
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", int(std::random_device()() & 0x7fffffff)));
+    const int actions = EnvInt("KESTRUNE_UNDO_ACTIONS", 10000);
+    random.seed(seed);
+    qInfo("undo round trip seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
+
+    const bifid::SolverState first = form->State();
+    const QUndoStack* history = form->UndoStack();
+    SetClipboard("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+    ClickPaste();
+    PickPeriod("5");
+    const auto letter = [this] { return Pick(6) == 0 ? '.' : char('A' + Pick(26)); };
+    for (int done = 0; done < actions; ++done) {
+      QString what;
+      const int kind = Pick(100);
+      if (kind < 40) {
+        Act(what);
+      } else if (kind < 55) {
+        what = "set a cell";
+        form->SetCell(Pick(25), letter());
+      } else if (kind < 60) {
+        what = "set the square";
+        std::string cells;
+        for (int i = 0; i < 25; ++i) cells += letter();
+        form->SetSquare(cells, "fill");
+      } else if (kind < 66) {
+        what = "set any period";
+        form->SetAnyPeriod(Pick(3) == 0 ? 1 + Pick(900) : 1 + Pick(12));
+      } else if (kind < 71) {
+        what = "relabel";
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        std::shuffle(order.begin(), order.end(), random);
+        form->Relabel(order);
+      } else if (kind < 74) {
+        what = "clear the square";
+        form->ClearSquare();
+      } else if (kind < 75) {
+        what = "new puzzle";
+        form->NewPuzzle();
+      } else if (kind < 77) {
+        what = "take a state over";
+        std::string cells;
+        for (int i = 0; i < 25; ++i) cells += letter();
+        form->ReplaceState(MakeState(RandomText().toStdString(), Pick(12), cells), "open");
+      } else if (kind < 90) {
+        what = "undo key";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+      } else {
+        what = "redo key";
+        Key(Pick(2) ? Qt::Key_Y : Qt::Key_Z,
+            Pick(2) ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+      }
+      TakeMessages();
+      if (QTest::currentTestFailed())
+        QFAIL(qPrintable(QStringLiteral("seed %1, action %2: %3").arg(seed).arg(done).arg(what)));
+    }
+    const bifid::SolverState last = form->State();
+    const int lastIndex = history->index();
+
+    // A state as the window shows it once taken over whole.
+    const auto whole = [](const bifid::SolverState& state) {
+      return state.Period >= 1 ? Deciphered(state) : state;
+    };
+    const auto shows = [&](const bifid::SolverState& state, const char* when) {
+      const QString where = QStringLiteral("seed %1, %2: ").arg(seed).arg(when);
+      QVERIFY2(form->State() == whole(state), qPrintable(where + StateDifference(state, form->State())));
+      QVERIFY2(SquareMismatch(*form, *ui).isEmpty(), qPrintable(where + SquareMismatch(*form, *ui)));
+      QVERIFY2(ui->display->toPlainText() == kestrune::ShownText(state),
+               qPrintable(where + "the large box differs"));
+    };
+    while (history->canUndo()) form->UndoStack()->undo();
+    shows(first, "after undoing all");
+    while (history->index() < lastIndex) form->UndoStack()->redo();
+    shows(last, "after redoing all");
+    while (history->canRedo()) form->UndoStack()->redo();
+    QCOMPARE(history->index(), history->count());
+    qInfo("undo round trip: %d actions, %d steps, seed %u", actions, history->count(), seed);
   }
 };
 

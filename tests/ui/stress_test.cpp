@@ -1,5 +1,6 @@
 // Hostile clipboard contents and awkward keyboard use: the window keeps working, the key square holds
 // only letters and dots, and what the window shows agrees with the solver.
+// SPDX-License-Identifier: MIT
 #include <QLineEdit>
 
 #include "ui_test_support.h"
@@ -12,20 +13,6 @@ class StressTest : public QObject, public FormDriver {
   void VerifySquare() {
     const QString mismatch = SquareMismatch(*form, *ui);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-  }
-
-  // Drags the mouse over the whole square and deletes it; the Delete key's release finds it empty.
-  void EmptySquareByHand() {
-    QTextCursor end(ui->square->document());
-    end.movePosition(QTextCursor::End);
-    QTest::mousePress(ui->square->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::mouseMove(ui->square->viewport(), ui->square->cursorRect(end).center());
-    QTest::mouseRelease(ui->square->viewport(), Qt::LeftButton, {}, ui->square->cursorRect(end).center());
-    Key(Qt::Key_Delete);
-    QVERIFY(ui->square->toPlainText().isEmpty());
-    const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), size_t(1));
-    QCOMPARE(messages[0].text, "Range check error.");
   }
 
  private slots:
@@ -133,7 +120,7 @@ class StressTest : public QObject, public FormDriver {
     QFETCH(bool, reports);
     PickPeriod("5");
     TypeInCell(3, 'd');
-    EmptySquareByHand();
+    DeleteSquareByDragging();
     QTest::sendKeyEvent(QTest::Click, form->windowHandle(), Qt::Key(key), text, Qt::NoModifier);
     const std::vector<Message> messages = TakeMessages();
     QCOMPARE(messages.size(), size_t(reports ? 1 : 0));
@@ -164,7 +151,10 @@ class StressTest : public QObject, public FormDriver {
     for (int line = 0; line <= 5; ++line) {
       for (const auto& [name, key] : keys) {
         for (int shift = 0; shift < 2; ++shift) {
-          const int offset = line == 5 ? 65 : 13 * line + 4 + shift * 5;
+          // Just after the line's second letter, or (with Shift) just before its fifth.
+          const int offset = line == 5    ? bifid::SquareLineStride * 5
+                             : shift == 0 ? bifid::OffsetAfterCell(5 * line + 1)
+                                          : bifid::OffsetAfterCell(5 * line + 3) + 1;
           QTest::addRow("%s%s line %d", shift ? "Shift+" : "", name, line)
               << offset << int(key) << int(shift ? Qt::ShiftModifier : Qt::NoModifier);
         }
@@ -177,7 +167,7 @@ class StressTest : public QObject, public FormDriver {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     PickPeriod("5");
-    FillSquare("ABCDEFGHIKLMNOPQRSTUVWXYZ");
+    FillSquare(Latin1(bifid::fixtures::AlphabetSquare));
     ClickAt(ui->square, DocumentPosition(offset));
     Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     VerifySquare();
@@ -186,14 +176,15 @@ class StressTest : public QObject, public FormDriver {
   }
 
   // A redraw while part of the square is selected: the selection's start decides, and the redraw
-  // replaces the text whole.
+  // replaces the text whole. The selection ends just after the space before "C", so reading the caret
+  // instead would empty cell 2.
   void redrawWithASelection() {
     PickPeriod("5");
     FillSquare("ABCDE....................");
     ClickAt(ui->square, DocumentPosition(2));
     QTest::keyPress(form->windowHandle(), Qt::Key_Shift);
-    for (int i = 0; i < 6; ++i) QTest::keyPress(form->windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
-    QVERIFY(ui->square->textCursor().hasSelection());
+    for (int i = 0; i < 5; ++i) QTest::keyPress(form->windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(ui->square->textCursor().selectedText(), " B C ");
     QTest::keyRelease(form->windowHandle(), Qt::Key_Right, Qt::ShiftModifier);
     // The selection starts at offset 2, so the character at offset 1, "A", is stored back into cell 0.
     QCOMPARE(QString::fromLatin1(form->State().KeySquare, 25), "ABCDE....................");

@@ -1,5 +1,6 @@
 // Helpers for driving the real window in tests: find its controls, click at a caret position, type,
 // and answer the message boxes it opens.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QAbstractItemView>
@@ -14,9 +15,11 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <memory>
+#include <string_view>
 
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "tests/shared/shared_fixtures.h"
 #include "ui/main_form.h"
 
 namespace kestrune_test {
@@ -39,8 +42,12 @@ inline int SolverOffset(const QPlainTextEdit* box) {
   return position + box->document()->findBlock(position).blockNumber();
 }
 
-// The document position of a solver offset inside the square's text (13 characters to a line).
-inline int DocumentPosition(int solverOffset) { return solverOffset - solverOffset / 13; }
+using bifid::fixtures::DocumentPosition;
+
+// A solver text shown in a text box: one character per byte.
+inline QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 // Clicks the mouse where the caret would stand at the given document position.
 inline void ClickAt(QPlainTextEdit* box, int position) {
@@ -57,7 +64,8 @@ struct Message {
   int buttons = 0;
 };
 
-// Answers every message box that opens while it lives, and records them.
+// Answers every message box that opens while it lives, and records them. A box is answered with its
+// button answer when it has one, else with OK, else it is closed as Escape would close it.
 class MessageWatcher {
  public:
   MessageWatcher() {
@@ -66,11 +74,25 @@ class MessageWatcher {
       if (box == nullptr) return;
       messages.push_back(
           {box->icon(), box->windowTitle(), box->text(), static_cast<int>(box->buttons().size())});
-      box->button(QMessageBox::Ok)->click();
+      if (answerKey != Qt::Key_unknown) {
+        QTest::keyPress(box->windowHandle(), answerKey);  // the release is the test's to send
+        return;
+      }
+      QAbstractButton* button = box->button(answer);
+      if (button == nullptr) button = box->button(QMessageBox::Ok);
+      if (button != nullptr) {
+        button->click();
+      } else {
+        box->reject();
+      }
     });
     timer_.start(5);
   }
   std::vector<Message> messages;
+  // When set, boxes are answered as a keyboard user does: by pressing this key in the box, which closes it
+  // on the press. The key stays down; its release lands wherever the focus then is.
+  Qt::Key answerKey = Qt::Key_unknown;
+  QMessageBox::StandardButton answer = QMessageBox::Ok;
 
  private:
   QTimer timer_;
@@ -141,6 +163,22 @@ class FormDriver {
     QTest::keyClick(form->windowHandle(), key);
   }
 
+  // Drags the mouse over the whole square's text and deletes it: the Delete key's release finds the
+  // square empty and reports it.
+  void DeleteSquareByDragging() {
+    QTextCursor end(ui->square->document());
+    end.movePosition(QTextCursor::End);
+    QTest::mousePress(ui->square->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(ui->square->viewport(), ui->square->cursorRect(end).center());
+    QTest::mouseRelease(ui->square->viewport(), Qt::LeftButton, {}, ui->square->cursorRect(end).center());
+    QCOMPARE(ui->square->textCursor().selectedText().size(), 60);
+    Key(Qt::Key_Delete);
+    QVERIFY(ui->square->toPlainText().isEmpty());
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), size_t(1));
+    QCOMPARE(messages[0].text, "Range check error.");
+  }
+
   void FillSquare(const QString& cells) {
     for (int cell = 0; cell < 25; ++cell) {
       if (cells[cell] != u'.') TypeInCell(cell, cells[cell].toLatin1());
@@ -151,8 +189,7 @@ class FormDriver {
 // Each line followed by a line break, as the window shows the solver's lines.
 inline QString Joined(const std::vector<std::string>& lines) {
   QString text;
-  for (const std::string& line : lines)
-    text += QString::fromLatin1(line.data(), qsizetype(line.size())) + u'\n';
+  for (const std::string& line : lines) text += Latin1(line) + u'\n';
   return text;
 }
 

@@ -1,4 +1,5 @@
 // Snapshot steps of the undo history.
+// SPDX-License-Identifier: MIT
 #include "ui/session/state_step.h"
 
 #include <utility>

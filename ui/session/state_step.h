@@ -1,4 +1,5 @@
 // One undoable step of a solve: the solver state before and after a change, restored through a callback.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QUndoCommand>

@@ -1,0 +1,183 @@
+// Keystroke-to-redraw latency of the main square with the bench open (every view shown) against the same
+// keystroke with the bench closed, offscreen, 800 letters. Two windows take the same keystrokes in turn,
+// so that both figures see the same moments of a shared machine; the thread's processor time is given
+// beside the wall-clock time, since other programs on a busy machine stretch only the latter.
+// Usage: bench_window_bench [KEYSTROKES]   (default 2000 per period)
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "core/key_square.h"
+#include "ui/bench/bench_window.h"
+#include "ui/main_form.h"
+
+namespace {
+
+struct Figures {
+  double median = 0;
+  double p99 = 0;
+};
+
+Figures Summarise(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values[values.size() * 99 / 100]};
+}
+
+QString Ciphertext(std::mt19937& random) {
+  QString text;
+  for (int i = 0; i < 800; ++i) {
+    text += QChar(char16_t(u'A' + random() % 26));
+    if (i % 5 == 4) text += u' ';
+  }
+  return text;
+}
+
+double ThreadMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Counts paints of a widget, to show that the bench's worksheet was redrawn within the time taken.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void Prepare(TBifid_GUI& form, const QString& ciphertext, int period) {
+  form.show();
+  if (!QTest::qWaitForWindowExposed(&form)) std::abort();
+  QGuiApplication::clipboard()->setText(ciphertext);
+  QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);  // main() answers the "cut" note
+  form.SetAnyPeriod(period);
+}
+
+struct Stroke {
+  double wall = 0;  // microseconds
+  double processor = 0;
+};
+
+// Types key just after the cell's character in the form's square and waits for every window's redraw.
+Stroke Keystroke(TBifid_GUI& form, int cell, char key) {
+  auto* square = form.findChild<QPlainTextEdit*>("Square");
+  QTextCursor cursor(square->document());
+  cursor.setPosition(12 * (cell / 5) + 2 + 2 * (cell % 5));  // the document counts one character a line break
+  QTest::mouseClick(square->viewport(), Qt::LeftButton, {}, square->cursorRect(cursor).center());
+  QApplication::processEvents();
+  const double processor = ThreadMicroseconds();
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyPress(form.windowHandle(), key);
+  QTest::keyRelease(form.windowHandle(), key);
+  QApplication::processEvents();  // the repaints of every window
+  return {clock.nsecsElapsed() / 1000.0, ThreadMicroseconds() - processor};
+}
+
+// With cribs true the crib panel is in front, a crib typed, instead of the period chart.
+void Run(int period, int keystrokes, bool cribs) {
+  std::mt19937 random(period);
+  const QString ciphertext = Ciphertext(random);
+
+  TBifid_GUI closed;
+  Prepare(closed, ciphertext, period);
+  TBifid_GUI open;
+  open.move(closed.pos() + QPoint(0, 20));
+  kestrune::AttachBench(open);
+  Prepare(open, ciphertext, period);
+  emit open.BenchRequested();
+  QMainWindow* bench = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->objectName() == "BenchWindow" && window->isVisible())
+      bench = static_cast<QMainWindow*>(window);
+  if (bench == nullptr || !QTest::qWaitForWindowExposed(bench)) std::abort();
+  for (QDockWidget* dock : bench->findChildren<QDockWidget*>()) {
+    if (!dock->isVisible()) std::abort();  // every view live
+  }
+  if (cribs) {
+    for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
+      if (dock->objectName() == "CribDock") dock->raise();
+    QTest::keyClicks(bench->findChild<QWidget*>("CribField"), "thereforeitis");
+  }
+  PaintCounter counter;
+  bench->centralWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&counter);
+  QApplication::processEvents();
+
+  const char* letters = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+  std::vector<double> openWall, closedWall, openProcessor, closedProcessor, pairRatio;
+  int paints = 0;
+  for (int i = -200; i < keystrokes; ++i) {  // the first 200 warm up
+    const int cell = int(random() % 25);
+    const char key = bifid::ToPlainLetter(letters[random() % 25]);
+    // Alternating which window goes first cancels any advantage of going second.
+    Stroke a, b;
+    const int paintsBefore = counter.paints;
+    if (i % 2 == 0) {
+      a = Keystroke(open, cell, key);
+      b = Keystroke(closed, cell, key);
+    } else {
+      b = Keystroke(closed, cell, key);
+      a = Keystroke(open, cell, key);
+    }
+    if (i < 0) continue;
+    paints += counter.paints - paintsBefore;
+    openWall.push_back(a.wall);
+    closedWall.push_back(b.wall);
+    openProcessor.push_back(a.processor);
+    closedProcessor.push_back(b.processor);
+    pairRatio.push_back(a.wall / b.wall);
+  }
+  if (std::memcmp(open.State().KeySquare, closed.State().KeySquare, 25) != 0) std::abort();
+
+  const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
+  const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
+  std::printf("period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n",
+              period, keystrokes, cribs ? "the crib panel with a crib typed" : "the period chart");
+  std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
+              ow.p99);
+  std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);
+  std::printf("                  open/closed  median %8.2f   (target <= 1.5); keystroke by keystroke %.2f\n",
+              ow.median / cw.median, p.median);
+  std::printf("  processor time  bench open   median %8.1f   p99 %8.1f\n", op.median, op.p99);
+  std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cp.median, cp.p99);
+  std::printf("                  open/closed  median %8.2f\n", op.median / cp.median);
+  std::printf("  bench worksheet paints per keystroke %.2f\n", double(paints) / keystrokes);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Kestrune");
+  const int keystrokes = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
+
+  // Answers the note about a cut paste, which a ciphertext of 800 letters brings up.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer.start(5);
+
+  for (bool cribs : {false, true})
+    for (int period : {5, 11}) Run(period, keystrokes, cribs);
+  return 0;
+}

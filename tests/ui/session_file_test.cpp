@@ -1,0 +1,356 @@
+// Session files without a window: the written format, round trips of every kind of state, and the
+// refusal of damaged, hostile and newer files, each with its message.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "session_test_support.h"
+#include "ui/session/worksheet_text.h"
+
+using namespace kestrune;
+using namespace kestrune_test;
+
+namespace {
+
+const QString Name = QStringLiteral("t.kestrune");
+
+// A session file with each member given as JSON text; a null member is left out.
+QByteArray Document(const char* format, const char* version, const char* period, const char* square,
+                    const char* pasted, const char* cribs, const char* notes) {
+  QByteArrayList members;
+  const auto add = [&members](const char* name, const char* value) {
+    if (value != nullptr) members << QByteArray("\"") + name + "\": " + value;
+  };
+  add("format", format);
+  add("version", version);
+  add("period", period);
+  add("square", square);
+  add("pasted", pasted);
+  add("cribs", cribs);
+  add("notes", notes);
+  return "{" + members.join(", ") + "}";
+}
+
+// The example file with one member replaced (or, with a null value, left out).
+QByteArray WithMember(const char* member, const char* value) {
+  const char* format = "\"kestrune-session\"";
+  const char* version = "1";
+  const char* period = "5";
+  const char* square = "\"ABCDEFGHIK...............\"";
+  const char* pasted = "\"VIGDQ ORDIP\\nRHCRL OC\\n\"";
+  const char* cribs = "[\"THE\"]";
+  const char* notes = "\"\"";
+  const std::string_view name = member;
+  if (name == "format") format = value;
+  if (name == "version") version = value;
+  if (name == "period") period = value;
+  if (name == "square") square = value;
+  if (name == "pasted") pasted = value;
+  if (name == "cribs") cribs = value;
+  if (name == "notes") notes = value;
+  return Document(format, version, period, square, pasted, cribs, notes);
+}
+
+QString Damaged(const QString& member, const QString& expected) {
+  return QStringLiteral("\"t.kestrune\" is damaged: expected \"%1\" to be %2.").arg(member, expected);
+}
+
+const QString PeriodRange = QStringLiteral("a whole number from 0 (none chosen) to 2147483647");
+const QString SquareCells = QStringLiteral("25 characters, each a capital A to Z or \".\"");
+const QString NotJson =
+    QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected JSON text, but near byte ");
+const QString NoFormat = QStringLiteral(
+    "\"t.kestrune\" is not a Kestrune session: expected an object with \"format\": \"kestrune-session\".");
+
+QString NotUtf8(int byte) {
+  return QStringLiteral("\"t.kestrune\" is not a Kestrune session: expected UTF-8 text, but byte %1 is not.")
+      .arg(byte);
+}
+
+// A JSON text of count line breaks.
+QByteArray LineBreaks(int count) { return "\"" + QByteArray("\\n").repeated(count) + "\""; }
+
+// What a paste hands the solver for a text with line feeds: each line break CR LF.
+std::string Pasted(std::string text) {
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::string)
+
+class SessionFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The format as a user would find it in the file, members in this order.
+  void writtenFormat() {
+    const Session session{MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC, p=5\n"), 5, "ABCDEFGHIK"),
+                          {"THE", "SIGNAL"},
+                          "Row 2: \"KLMNO\"?"};
+    QCOMPARE(SessionBytes(session), QByteArray("{\n"
+                                               "    \"format\": \"kestrune-session\",\n"
+                                               "    \"version\": 1,\n"
+                                               "    \"period\": 5,\n"
+                                               "    \"square\": \"ABCDEFGHIK...............\",\n"
+                                               "    \"pasted\": \"VIGDQ ORDIP\\nRHCRL OC, p=5\\n\",\n"
+                                               "    \"cribs\": [\"THE\",\"SIGNAL\"],\n"
+                                               "    \"notes\": \"Row 2: \\\"KLMNO\\\"?\"\n"
+                                               "}\n"));
+  }
+
+  // Written and read back, every kind of state comes back as it was, and writes the same bytes again.
+  void roundTrip_data() {
+    QTest::addColumn<std::string>("pasted");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("cells");
+    QTest::addColumn<QStringList>("cribs");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("new puzzle") << std::string() << 0 << QString() << QStringList() << QString();
+    QTest::newRow("worked example") << Pasted("VIGDQ ORDIP\nRHCRL OC, p=5\n") << 5
+                                    << "ABCDEFGHIKLMNOPQRSTUVWXYZ" << QStringList{"WAIT"} << "done";
+    QTest::newRow("pasted without a period")
+        << Pasted("VIGDQ ORDIP\n") << 0 << "AB......................." << QStringList() << QString();
+    QTest::newRow("Latin-1, lone CR, CR before CR LF")
+        << std::string("Caf\xE9 \xBF AB\rCD\r\r\nEF\t\x7F") << 7 << "QWERTYUIOPASDFGHKLZXCVBNM"
+        << QStringList() << QString();
+    QTest::newRow("cut to 999, ending in a lone CR")
+        << Pasted(std::string(997, 'A') + "\nBC") << 11 << "" << QStringList() << QString();
+    QTest::newRow("more than 800 letters") << std::string(990, 'Q') << 9 << "Q" << QStringList() << QString();
+    QTest::newRow("zero bytes in the paste")
+        << std::string("AB\0CD\0\0E", 8) << 5 << "ABCDE" << QStringList() << QString();
+    QTest::newRow("largest period") << std::string("ABCDEFG") << 2147483647 << "ABC" << QStringList()
+                                    << QString();
+    QTest::newRow("repeated letters in the square")
+        << std::string("EEEE") << 5 << "EEEEE" << QStringList() << QString();
+    QTest::newRow("cribs and notes in any script")
+        << std::string("AB") << 6 << "" << QStringList{"ÄÖ", "😀", "", "\"\\"}
+        << QStringLiteral("line 1\nline 2\t\"quoted\" \\ \u2028 \u0000 end");
+  }
+  void roundTrip() {
+    QFETCH(std::string, pasted);
+    QFETCH(int, period);
+    QFETCH(QString, cells);
+    QFETCH(QStringList, cribs);
+    QFETCH(QString, notes);
+    const Session session{MakeState(pasted, period, cells.toStdString()), cribs, notes};
+    const QByteArray bytes = SessionBytes(session);
+    const Session read = ParseSession(bytes, Name);
+    QCOMPARE(SessionDifference(session, read), QString());
+    QVERIFY(read.state == Deciphered(read.state));  // plaintext recomputed on reading
+    QCOMPARE(SessionBytes(read), bytes);
+  }
+
+  // A period typed with a minus acts as none; it is written as none.
+  void negativePeriodIsWrittenAsNone() {
+    const Session session{MakeState("AB", -4, ""), {}, {}};
+    QCOMPARE(ParseSession(SessionBytes(session), Name).state.Period, 0);
+  }
+
+  // After a long paste and a short one, PasteBuffer still holds the long one's tail beyond the zero byte.
+  void keptPasteLeavesAnEarlierPasteOut() {
+    bifid::SolverState state;
+    bifid::LoadCipherText(state, "ABCDEFGHIJKLMNOP");
+    bifid::LoadCipherText(state, "XY");
+    QCOMPARE(KeptPaste(state), std::string_view("XY"));
+    bifid::LoadCipherText(state, std::string_view("X\0Y", 3));
+    QCOMPARE(KeptPaste(state), std::string_view("X\0Y", 3));
+  }
+
+  // A file saved by hand in an editor: a byte order mark, spacing, unknown members and 5.0 for 5.
+  void lenientWhereHarmless() {
+    const QByteArray bytes =
+        "\xEF\xBB\xBF  {\"notes\": \"n\", \"written by\": \"hand\", \"period\": 5.0, "
+        "\"cribs\": [], \"square\": \"A........................\", \"pasted\": \"AB\", "
+        "\"version\": 1, \"format\": \"kestrune-session\"}\r\n";
+    const Session session = ParseSession(bytes, Name);
+    QCOMPARE(session.state.Period, 5);
+    QCOMPARE(session.notes, QString("n"));
+    QCOMPARE(session.state.CipherLen, 2);
+  }
+
+  void refused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // a message ending in "byte " is a prefix: the rest is Qt's
+    QTest::newRow("too large")
+        << QByteArray(SessionSizeLimit + 1, ' ')
+        << "\"t.kestrune\" is too large for a Kestrune session, which has at most 1048576 bytes.";
+    const QByteArray latin1 = WithMember("notes", "\"caf\xE9\"");
+    QTest::newRow("Latin-1 byte") << latin1 << NotUtf8(int(latin1.indexOf('\xE9')) + 1);
+    QTest::newRow("counted from the byte order mark")
+        << QByteArray("\xEF\xBB\xBF{\"a\": \"\xFF\"}") << NotUtf8(11);
+    QTest::newRow("overlong slash") << QByteArray("{\"a\": \"\xC0\xAF\"}") << NotUtf8(8);
+    QTest::newRow("encoded surrogate") << QByteArray("{\"a\": \"\xED\xA0\x80\"}") << NotUtf8(8);
+    QTest::newRow("beyond U+10FFFF") << QByteArray("{\"a\": \"\xF4\x90\x80\x80\"}") << NotUtf8(8);
+    QTest::newRow("cut inside a character") << QByteArray("{\"a\": \"\xE2\x82") << NotUtf8(8);
+    QTest::newRow("empty file")
+        << QByteArray()
+        << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
+    QTest::newRow("only spaces")
+        << QByteArray("\xEF\xBB\xBF \r\n")
+        << "\"t.kestrune\" is not a Kestrune session: expected JSON text, but the file is empty.";
+    QTest::newRow("truncated") << WithMember("notes", "\"\"").chopped(20) << NotJson;
+    QTest::newRow("trailing text") << WithMember("notes", "\"\"") + " {}" << NotJson;
+    QTest::newRow("nested too deep") << QByteArray(100000, '[') << NotJson;
+    QTest::newRow("a list, not an object") << QByteArray("[1, 2]") << NoFormat;
+    QTest::newRow("no format") << WithMember("format", nullptr) << NoFormat;
+    QTest::newRow("another format") << WithMember("format", "\"kestrune-settings\"") << NoFormat;
+    QTest::newRow("newer version")
+        << WithMember("version", "2")
+        << "\"t.kestrune\" was saved by a newer version of Kestrune (session format 2); "
+           "this version reads format 1.";
+    QTest::newRow("newer version, other members changed")
+        << Document("\"kestrune-session\"", "7", nullptr, nullptr, nullptr, nullptr, nullptr)
+        << "\"t.kestrune\" was saved by a newer version of "
+           "Kestrune (session format 7); this version reads format 1.";
+    QTest::newRow("no version") << WithMember("version", nullptr)
+                                << "\"t.kestrune\" is damaged: \"version\" is missing.";
+    QTest::newRow("version 0") << WithMember("version", "0")
+                               << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("version as text") << WithMember("version", "\"1\"")
+                                     << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("version 1.5") << WithMember("version", "1.5")
+                                 << Damaged("version", "a whole number, 1 or more");
+    QTest::newRow("no period") << WithMember("period", nullptr)
+                               << "\"t.kestrune\" is damaged: \"period\" is missing.";
+    QTest::newRow("negative period") << WithMember("period", "-1") << Damaged("period", PeriodRange);
+    QTest::newRow("period beyond 32 bits")
+        << WithMember("period", "2147483648") << Damaged("period", PeriodRange);
+    QTest::newRow("huge period") << WithMember("period", "1e300") << Damaged("period", PeriodRange);
+    QTest::newRow("fractional period") << WithMember("period", "5.5") << Damaged("period", PeriodRange);
+    QTest::newRow("period as text") << WithMember("period", "\"5\"") << Damaged("period", PeriodRange);
+    QTest::newRow("period null") << WithMember("period", "null") << Damaged("period", PeriodRange);
+    QTest::newRow("square of 24") << WithMember("square", "\"ABCDEFGHIK..............\"")
+                                  << Damaged("square", SquareCells);
+    QTest::newRow("square of 26") << WithMember("square", "\"ABCDEFGHIK................\"")
+                                  << Damaged("square", SquareCells);
+    QTest::newRow("square in lower case")
+        << WithMember("square", "\"abcdefghik...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with a digit")
+        << WithMember("square", "\"ABCDEFGHI1...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with a space")
+        << WithMember("square", "\"ABCDEFGHI ...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square with an accent")
+        << WithMember("square", "\"ABCDEFGHI\xC3\x89...............\"") << Damaged("square", SquareCells);
+    QTest::newRow("square as a list") << WithMember("square", "[\"A\"]") << Damaged("square", "a text");
+    QTest::newRow("no square") << WithMember("square", nullptr)
+                               << "\"t.kestrune\" is damaged: \"square\" is missing.";
+    QTest::newRow("pasted as a number") << WithMember("pasted", "12") << Damaged("pasted", "a text");
+    QTest::newRow("pasted with an emoji")
+        << WithMember("pasted", "\"AB\xF0\x9F\x98\x80\"")
+        << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
+           "the program keeps (up to U+00FF), but character 3 is U+1F600.";
+    QTest::newRow("pasted with U+0100")
+        << WithMember("pasted", "\"\\u0100\"")
+        << "\"t.kestrune\" is damaged: expected \"pasted\" to hold only characters "
+           "the program keeps (up to U+00FF), but character 1 is U+0100.";
+    const QString tooLong =
+        Damaged("pasted", "a text of at most 999 characters, each line break counting as two");
+    QTest::newRow("pasted of 1000") << WithMember("pasted", ("\"" + std::string(1000, 'A') + "\"").c_str())
+                                    << tooLong;
+    QTest::newRow("500 line breaks pasted") << WithMember("pasted", LineBreaks(500).constData()) << tooLong;
+    QTest::newRow("no pasted") << WithMember("pasted", nullptr)
+                               << "\"t.kestrune\" is damaged: \"pasted\" is missing.";
+    QTest::newRow("cribs as text") << WithMember("cribs", "\"THE\"") << Damaged("cribs", "a list of texts");
+    QTest::newRow("a crib as a number")
+        << WithMember("cribs", "[\"THE\", 3]") << Damaged("cribs", "a list of texts");
+    QTest::newRow("a crib as a list")
+        << WithMember("cribs", "[[\"THE\"]]") << Damaged("cribs", "a list of texts");
+    QTest::newRow("no cribs") << WithMember("cribs", nullptr)
+                              << "\"t.kestrune\" is damaged: \"cribs\" is missing.";
+    QTest::newRow("notes as a number") << WithMember("notes", "5") << Damaged("notes", "a text");
+    QTest::newRow("no notes") << WithMember("notes", nullptr)
+                              << "\"t.kestrune\" is damaged: \"notes\" is missing.";
+  }
+  void refused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+      ParseSession(bytes, Name);
+      QFAIL("the file was taken");
+    } catch (const SessionError& error) {
+      if (message.endsWith(QLatin1StringView("byte ")))
+        QVERIFY2(error.Message().startsWith(message), qPrintable(error.Message()));
+      else
+        QCOMPARE(error.Message(), message);
+    }
+  }
+
+  // The example's members each at the edge they may reach, taken.
+  void edgesTaken() {
+    const QByteArray fullPaste = LineBreaks(499).chopped(1) + "A\"";  // 998 characters and one letter
+    QCOMPARE(ParseSession(WithMember("pasted", fullPaste.constData()), Name).state.CipherLen, 1);
+    QCOMPARE(ParseSession(WithMember("pasted", "\"\\u00ff\\u0000\""), Name).state.CipherLen, 0);
+    QCOMPARE(ParseSession(WithMember("period", "0"), Name).state.Period, 0);
+    QCOMPARE(ParseSession(WithMember("period", "2147483647"), Name).state.Period, 2147483647);
+    QCOMPARE(ParseSession(WithMember("square", "\"JJJJJJJJJJJJJJJJJJJJJJJJJ\""), Name).state.KeySquare[24],
+             'J');
+  }
+
+  void fileErrors() {
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("missing.kestrune");
+    const auto messageOf = [](const auto& action) {
+      try {
+        action();
+      } catch (const SessionError& error) {
+        return error.Message();
+      }
+      return QString();
+    };
+    QVERIFY(messageOf([&] { ReadSessionFile(missing); }).startsWith("Cannot read \"" + missing + "\": "));
+    QVERIFY(messageOf([&] {
+              ReadSessionFile(folder.path());
+            }).startsWith("Cannot read \"" + folder.path() + "\": "));
+
+    const QString large = folder.filePath("large.kestrune");
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(3 * SessionSizeLimit));
+    file.close();
+    QCOMPARE(messageOf([&] { ReadSessionFile(large); }),
+             "\"" + large + "\" is too large for a Kestrune session, which has at most 1048576 bytes.");
+
+    const QString nowhere = folder.filePath("no folder/x.kestrune");
+    QVERIFY(
+        messageOf([&] { WriteSessionFile(nowhere, {}); }).startsWith("Cannot save \"" + nowhere + "\": "));
+    QVERIFY(!QFile::exists(nowhere));
+  }
+
+  // Saving over a session replaces it whole, and reading it gives the new one.
+  void saveReplacesTheFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a.kestrune");
+    const Session first{MakeState(std::string(900, 'A'), 5, "A"), {"LONG CRIB"}, QString(5000, u'n')};
+    const Session second{MakeState("BC", 6, "B"), {}, "short"};
+    WriteSessionFile(path, first);
+    WriteSessionFile(path, second);
+    QCOMPARE(SessionDifference(second, ReadSessionFile(path)), QString());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.kestrune"});
+  }
+
+  // What the large box shows after opening, and the text kept outside the program.
+  void shownAndExportedText() {
+    const bifid::SolverState state =
+        MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC\n"), 5, "ABCDEFGHIKLMNOPQRSTUVWXYZ");
+    QCOMPARE(ShownText(state),
+             QString("VvIiG OoRrD RrHhC \ngDdQq dIiPp cRrLl \nwaitf orthe signa \n\nwaitforthesignals\n"));
+    QCOMPARE(ExportText(state), "Period 5\n\n" + ShownText(state) +
+                                    "\n A B C D E \n F G H I K \n L M N O P \n"
+                                    " Q R S T U \n V W X Y Z \n");
+    const bifid::SolverState noPeriod = MakeState(Pasted("VIGDQ\nORDIP"), 0, "");
+    QCOMPARE(ShownText(noPeriod), QString("VIGDQ\nORDIP"));
+    QCOMPARE(ExportText(noPeriod),
+             QString("VIGDQ\nORDIP\n\n . . . . . \n . . . . . \n . . . . . \n . . . . . \n"
+                     " . . . . . \n"));
+  }
+};
+
+QTEST_GUILESS_MAIN(SessionFileTest)
+#include "session_file_test.moc"

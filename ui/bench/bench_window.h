@@ -1,0 +1,83 @@
+// The bench: a second window that arranges the solving views around the one solver state the main form
+// owns, and the hook that opens it.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/solver_state.h"
+
+class QDockWidget;
+class QMenu;
+class QPlainTextEdit;
+class TBifid_GUI;
+
+namespace kestrune {
+
+class CribView;
+class KeyGrid;
+class PeriodView;
+class StatusLine;
+class WorksheetView;
+
+// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs and notes in docks,
+// the status line below, and File, Edit and View menus. Every change goes through the form's operations;
+// every view is redrawn from form.State() after each change, at once when it is visible and otherwise
+// when it is next shown. Views never talk to each other: this window wires what one asks to the form or
+// to the view that shows it. Closing the window only hides it.
+class BenchWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit BenchWindow(TBifid_GUI& form, QWidget* parent = nullptr);
+  ~BenchWindow() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // A view that is redrawn from the state: at once while it can be seen, else when it comes into view. A
+  // view that reads only part of the state names that part (input), and is redrawn only when it changed.
+  struct LiveView {
+    QWidget* widget;
+    std::function<void(const bifid::SolverState&)> refresh;
+    std::function<std::string(const bifid::SolverState&)> input;
+    QDockWidget* dock = nullptr;  // the dock it sits in, if any
+    bool dockShown = true;        // false while its dock is closed or a tab behind another
+    std::string lastInput;
+    bool drawn = false;
+    bool stale = true;
+  };
+
+  template <typename View>
+  void Follow(View* view, std::function<std::string(const bifid::SolverState&)> input = {});
+  void Refresh(LiveView& view);
+  static bool Seen(const LiveView& view);
+  QDockWidget* AddDock(QWidget* view, const QString& title, const char* objectName, Qt::DockWidgetArea area);
+  void BuildMenus();
+  void StateChanged();
+  void ExtrasChanged();
+  // Writes a crib's forced cells (a letter, or '.' to leave the cell) into the square, one step.
+  void ApplyForcedCells(const QString& forcedCells);
+
+  TBifid_GUI& form_;
+  std::vector<LiveView> views_;
+  std::vector<QDockWidget*> docks_;
+  KeyGrid* keyGrid_;
+  WorksheetView* worksheet_;
+  PeriodView* periodView_;
+  CribView* cribView_;
+  QPlainTextEdit* notes_;
+  StatusLine* status_;
+};
+
+// Makes the form's BenchRequested (the Bench button, F2) open the one bench window, or bring it to the
+// front when it is open. The window is made at the first request; furnish, when given, is called once
+// right after, so that other parts of the program can add their actions (the File menu's objectName is
+// "FileMenu", the Edit menu's "EditMenu"). Closing the bench loses nothing: its views, size and place stay
+// until the form is destroyed, which destroys the bench too. Call once per form.
+void AttachBench(TBifid_GUI& form, std::function<void(QMainWindow&)> furnish = {});
+
+}  // namespace kestrune

@@ -1,0 +1,285 @@
+// Session files: writing, and reading with every refusal spelled out.
+#include "ui/session/session_file.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/decipher.h"
+
+namespace kestrune {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("kestrune::SessionFile", text); }
+
+constexpr std::size_t NoFault = std::string_view::npos;
+
+// Offset of the first byte that does not belong to well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF), or NoFault.
+std::size_t FirstInvalidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else {
+      return i;
+    }
+    if (bytes.size() - i < length) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0u) != 0x80u) return i;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) return i;
+    if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) return i;
+    i += length;
+  }
+  return NoFault;
+}
+
+// The messages of a refusal, each naming the file.
+[[noreturn]] void NotASession(const QString& name, const QString& what) {
+  throw SessionError(Tr("\"%1\" is not a Kestrune session: %2.").arg(name, what));
+}
+
+[[noreturn]] void Damaged(const QString& name, const QString& member, const QString& expected) {
+  throw SessionError(Tr("\"%1\" is damaged: expected \"%2\" to be %3.").arg(name, member, expected));
+}
+
+QJsonValue Member(const QJsonObject& object, const QString& name, const QString& member) {
+  const auto found = object.constFind(member);
+  if (found == object.constEnd())
+    throw SessionError(Tr("\"%1\" is damaged: \"%2\" is missing.").arg(name, member));
+  return *found;
+}
+
+// A whole number from low to high, or nothing. JSON has only one kind of number, so 5.0 counts as 5.
+std::optional<std::int64_t> WholeNumber(const QJsonValue& value, double low, double high) {
+  if (!value.isDouble()) return {};
+  const double number = value.toDouble();
+  if (!(number >= low && number <= high) || std::floor(number) != number) return {};
+  return static_cast<std::int64_t>(number);
+}
+
+QString Text(const QJsonObject& object, const QString& name, const QString& member) {
+  const QJsonValue value = Member(object, name, member);
+  if (!value.isString()) Damaged(name, member, Tr("a text"));
+  return value.toString();
+}
+
+// The pasted text as the bytes LoadCipherText is handed: one byte per character, each line break CR LF,
+// as a paste hands them over.
+std::string PasteBytes(const QString& pasted, const QString& name) {
+  std::string bytes;
+  bytes.reserve(std::size_t(pasted.size()) + 64);
+  for (qsizetype i = 0; i < pasted.size(); ++i) {
+    const QChar c = pasted[i];
+    if (c.unicode() > 0xFF) {
+      // Every character before this one is a single UTF-16 unit, so i + 1 counts characters too.
+      char32_t code = c.unicode();
+      if (c.isHighSurrogate() && i + 1 < pasted.size() && pasted[i + 1].isLowSurrogate())
+        code = QChar::surrogateToUcs4(c, pasted[i + 1]);
+      throw SessionError(Tr("\"%1\" is damaged: expected \"pasted\" to hold only characters the program "
+                            "keeps (up to U+00FF), but character %2 is U+%3.")
+                             .arg(name)
+                             .arg(i + 1)
+                             .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, u'0')));
+    }
+    if (c == u'\n') bytes += '\r';
+    bytes += static_cast<char>(c.unicode());
+    if (bytes.size() > bifid::PasteCapacity) {
+      Damaged(
+          name, QStringLiteral("pasted"),
+          Tr("a text of at most %1 characters, each line break counting as two").arg(bifid::PasteCapacity));
+    }
+  }
+  return bytes;
+}
+
+// A string as JSON writes it, quotes and escapes included.
+QByteArray Encoded(const QJsonValue& value) {
+  const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+  return array.mid(1, array.size() - 2);
+}
+
+}  // namespace
+
+SessionError::SessionError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString PastedText(const bifid::SolverState& state) {
+  QString text =
+      QString::fromLatin1(state.PasteBuffer, qsizetype(strnlen(state.PasteBuffer, sizeof state.PasteBuffer)));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+std::string_view KeptPaste(const bifid::SolverState& state) {
+  const char* buffer = state.PasteBuffer;
+  std::int32_t letters = 0;
+  bool matching = state.CipherLen >= 0 && state.CipherLen <= bifid::CipherCapacity;
+  for (std::size_t k = 0; matching && k < sizeof state.PasteBuffer; ++k) {
+    const char c = buffer[k];
+    if (c == '\0' && letters == state.CipherLen) return {buffer, k};
+    if (bifid::IsCipherLetter(c) && letters < bifid::CipherCapacity) {
+      matching = letters < state.CipherLen && state.CipherText[letters] == c;
+      ++letters;
+    }
+  }
+  return {buffer, strnlen(buffer, sizeof state.PasteBuffer)};
+}
+
+QByteArray SessionBytes(const Session& session) {
+  const bifid::SolverState& state = session.state;
+  const std::string_view kept = KeptPaste(state);
+  QString pasted = QString::fromLatin1(kept.data(), qsizetype(kept.size()));
+  pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QByteArray square(bifid::CellCount, bifid::EmptyCell);
+  for (int i = 0; i < bifid::CellCount; ++i) {
+    if (bifid::IsCipherLetter(state.KeySquare[i])) square[i] = state.KeySquare[i];
+  }
+  QJsonArray cribs;
+  for (const QString& crib : session.cribs) cribs.append(crib);
+
+  // Written member by member so that "format" leads (a file manager's content test looks for it there)
+  // and the order reads as the window does; QJsonObject would sort the names.
+  QByteArray bytes = "{\n";
+  const auto add = [&bytes](const char* member, const QByteArray& value, bool last = false) {
+    bytes += "    \"";
+    bytes += member;
+    bytes += "\": ";
+    bytes += value;
+    bytes += last ? "\n" : ",\n";
+  };
+  add("format", Encoded(QStringLiteral("kestrune-session")));
+  add("version", QByteArray::number(SessionVersion));
+  add("period", QByteArray::number(state.Period < 1 ? 0 : state.Period));
+  add("square", Encoded(QString::fromLatin1(square)));
+  add("pasted", Encoded(pasted));
+  add("cribs", QJsonDocument(cribs).toJson(QJsonDocument::Compact));
+  add("notes", Encoded(session.notes), true);
+  bytes += "}\n";
+  return bytes;
+}
+
+Session ParseSession(QByteArrayView bytes, const QString& name) {
+  if (bytes.size() > SessionSizeLimit) {
+    throw SessionError(Tr("\"%1\" is too large for a Kestrune session, which has at most %2 bytes.")
+                           .arg(name)
+                           .arg(SessionSizeLimit));
+  }
+  // A byte order mark some editors add; messages still count bytes from the start of the file.
+  const qsizetype mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  bytes = bytes.sliced(mark);
+  const std::size_t fault = FirstInvalidUtf8(std::string_view(bytes.data(), std::size_t(bytes.size())));
+  if (fault != NoFault)
+    NotASession(name, Tr("expected UTF-8 text, but byte %1 is not").arg(qsizetype(fault) + mark + 1));
+
+  if (bytes.trimmed().isEmpty()) NotASession(name, Tr("expected JSON text, but the file is empty"));
+
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes.toByteArray(), &error);
+  if (error.error != QJsonParseError::NoError) {
+    NotASession(name, Tr("expected JSON text, but near byte %1 there is an error (%2)")
+                          .arg(error.offset + mark + 1)
+                          .arg(error.errorString()));
+  }
+  const QString expectedFormat = Tr("expected an object with \"format\": \"kestrune-session\"");
+  if (!document.isObject()) NotASession(name, expectedFormat);
+  const QJsonObject object = document.object();
+  if (object.value(QLatin1StringView("format")) != QJsonValue(QStringLiteral("kestrune-session")))
+    NotASession(name, expectedFormat);
+
+  const QJsonValue versionValue = Member(object, name, QStringLiteral("version"));
+  const std::optional<std::int64_t> version = WholeNumber(versionValue, 1, 9.0e15);
+  if (!version) Damaged(name, QStringLiteral("version"), Tr("a whole number, 1 or more"));
+  if (*version > SessionVersion) {
+    throw SessionError(Tr("\"%1\" was saved by a newer version of Kestrune (session format %2); this "
+                          "version reads format %3.")
+                           .arg(name)
+                           .arg(*version)
+                           .arg(SessionVersion));
+  }
+
+  const std::optional<std::int64_t> period =
+      WholeNumber(Member(object, name, QStringLiteral("period")), 0, SessionPeriodLimit);
+  if (!period) {
+    Damaged(name, QStringLiteral("period"),
+            Tr("a whole number from 0 (none chosen) to %1").arg(SessionPeriodLimit));
+  }
+
+  const QString square = Text(object, name, QStringLiteral("square"));
+  const bool squareFits =
+      square.size() == bifid::CellCount && std::all_of(square.begin(), square.end(), [](QChar c) {
+        return c == QChar(bifid::EmptyCell) || (c >= u'A' && c <= u'Z');
+      });
+  if (!squareFits)
+    Damaged(name, QStringLiteral("square"), Tr("25 characters, each a capital A to Z or \".\""));
+
+  const std::string pasted = PasteBytes(Text(object, name, QStringLiteral("pasted")), name);
+
+  const QJsonValue cribsValue = Member(object, name, QStringLiteral("cribs"));
+  const QJsonArray cribs = cribsValue.toArray();
+  if (!cribsValue.isArray() ||
+      !std::all_of(cribs.begin(), cribs.end(), [](const QJsonValue& crib) { return crib.isString(); })) {
+    Damaged(name, QStringLiteral("cribs"), Tr("a list of texts"));
+  }
+
+  Session session;
+  session.notes = Text(object, name, QStringLiteral("notes"));
+  for (const QJsonValue& crib : cribs) session.cribs.append(crib.toString());
+  bifid::SolverState& state = session.state;
+  bifid::LoadCipherText(state, pasted);
+  state.Period = static_cast<std::int32_t>(*period);
+  const QByteArray cells = square.toLatin1();
+  std::memcpy(state.KeySquare, cells.constData(), bifid::CellCount);
+  state.KeySquare[bifid::CellCount] = '\0';
+  bifid::Decipher(state);  // writes nothing without a period
+  return session;
+}
+
+Session ReadSessionFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw SessionError(Tr("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+  // Reading one byte past the limit tells a file that is too large even where the size is not known
+  // beforehand (a pipe, a special file).
+  const QByteArray bytes = file.read(SessionSizeLimit + 1);
+  if (file.error() != QFileDevice::NoError)
+    throw SessionError(Tr("Cannot read \"%1\": %2.").arg(path, file.errorString()));
+  return ParseSession(bytes, path);
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw SessionError(Tr("Cannot save \"%1\": %2.").arg(path, file.errorString()));
+}
+
+void WriteSessionFile(const QString& path, const Session& session) {
+  WriteFileAtomically(path, SessionBytes(session));
+}
+
+}  // namespace kestrune

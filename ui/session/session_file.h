@@ -1,0 +1,77 @@
+// Session files: a solve kept as UTF-8 JSON, read and written here only, for the command line, Open, Save
+// and recovery alike.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+#include "core/solver_state.h"
+
+namespace kestrune {
+
+// What a session holds: the solver state (its plaintext recomputed when read, never stored), the cribs
+// tried and the user's notes.
+struct Session {
+  bifid::SolverState state;
+  QStringList cribs;
+  QString notes;
+};
+
+// A session file that cannot be read or written. what() is one line, in UTF-8, that names the file and
+// says what was expected.
+class SessionError : public std::runtime_error {
+ public:
+  explicit SessionError(const QString& message);
+  QString Message() const { return QString::fromUtf8(what()); }
+};
+
+// Files larger than this are refused before they are read: a session, even with long notes, is a few KiB.
+inline constexpr std::int64_t SessionSizeLimit = 1 << 20;
+// The format version written; files of a later version are refused, earlier ones do not exist.
+inline constexpr int SessionVersion = 1;
+// The largest period a file may hold: any the period field takes. 0 means none chosen.
+inline constexpr std::int32_t SessionPeriodLimit = 2147483647;
+
+// The pasted text as the window shows it: PasteBuffer up to its first zero byte, each CR LF one line break.
+QString PastedText(const bifid::SolverState& state);
+
+// The bytes of PasteBuffer that the last LoadCipherText kept. A pasted text may hold zero bytes of its
+// own, so this is the first zero byte that ends a text whose letters are exactly CipherText (the
+// stale bytes of an earlier, longer paste beyond it are left out). A record that no LoadCipherText
+// produced falls back to the first zero byte.
+std::string_view KeptPaste(const bifid::SolverState& state);
+
+// The session as a file's bytes: indented UTF-8 JSON with "format" and "version" first, then "period",
+// "square", "pasted" (KeptPaste with each CR LF written as one line break), "cribs" and "notes". A period
+// below 1 is written as 0 (none chosen: the window treats both alike); a cell holding anything but "A".."Z"
+// is written as ".".
+QByteArray SessionBytes(const Session& session);
+
+// Reads a session from a file's bytes, naming the file as name in messages. The state is rebuilt through
+// the core: LoadCipherText on the pasted text, then the period and the square, then Decipher when a period
+// is chosen. Accepts a leading UTF-8 byte order mark and ignores members it does not know. Throws
+// SessionError for more than SessionSizeLimit bytes, invalid UTF-8, anything but one JSON object, a
+// "format" other than "kestrune-session", a "version" other than 1, a missing member or one of the
+// wrong type, a period outside 0..SessionPeriodLimit, a square that is not 25 of "A".."Z" and ".", a
+// pasted text with characters beyond U+00FF or longer than PasteBuffer keeps (999, each line break
+// counting as two), and cribs that are not all texts.
+Session ParseSession(QByteArrayView bytes, const QString& name);
+
+// Reads the file at path; messages name it as given. Throws SessionError when the file cannot be read
+// (a folder, no permission, missing), is larger than SessionSizeLimit (checked before reading it all),
+// or ParseSession refuses it.
+Session ReadSessionFile(const QString& path);
+
+// Writes the session to path atomically: afterwards the file is either as it was or the whole new session.
+// Throws SessionError when it cannot be written; the file is then unchanged.
+void WriteSessionFile(const QString& path, const Session& session);
+
+// Writes any bytes to path atomically, as WriteSessionFile does (the worksheet export uses it).
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace kestrune
