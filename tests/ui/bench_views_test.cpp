@@ -51,7 +51,7 @@ const char* const Prose =
 // A keyword square (LIGHTHOUSE KEEPER), read by rows.
 const std::string TrueSquare = "LIGHTOUSEKPRABCDFMNQVWXYZ";
 
-// The first letters of the prose, upper case, J written as I.
+// The first letters of text, upper case, J written as I.
 std::string Letters(const char* text, std::size_t limit) {
   return bifid::fixtures::PlainLetters(text).substr(0, limit);
 }
@@ -294,16 +294,13 @@ class BenchViewsTest : public QObject {
   // by the button, asks for exactly those cells.
   void cribPlacementPreviewAndApply_data() {
     QTest::addColumn<QString>("crib");
-    QTest::addColumn<int>("offset");
     QTest::addColumn<int>("period");
     QTest::addColumn<bool>("allPeriods");
     QTest::addColumn<bool>("first");
     QTest::addColumn<bool>("byEnter");
-    QTest::newRow("long crib, current period")
-        << "the whole tower seemed" << -1 << 7 << false << true << true;
-    QTest::newRow("long crib, all periods") << "the whole tower seemed" << -1 << 7 << true << false << false;
-    QTest::newRow("period outside 5 to 11")
-        << "climbed the narrow stairs" << -1 << 13 << true << false << true;
+    QTest::newRow("long crib, current period") << "the whole tower seemed" << 7 << false << true << true;
+    QTest::newRow("long crib, all periods") << "the whole tower seemed" << 7 << true << false << false;
+    QTest::newRow("period outside 5 to 11") << "climbed the narrow stairs" << 13 << true << false << true;
   }
   void cribPlacementPreviewAndApply() {
     QFETCH(QString, crib);

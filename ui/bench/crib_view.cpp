@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFutureWatcher>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -575,6 +574,7 @@ void CribView::Show(Placed placed) {
   note_->setText(note);
 
   shownFor_ = std::move(placed.For);
+  if (placed.Rows.empty() && model_->rowCount({}) == 0) return;  // nothing listed before or now
   model_->Reset(std::move(placed.Rows), shownFor_.Cipher, shownFor_.Crib.size());
   const int row = chosenPeriod != 0 ? model_->Find(chosenPeriod, chosenOffset) : -1;
   if (row >= 0) {

@@ -204,23 +204,22 @@ void PeriodView::Update() {
   stale_ = false;
   const auto letters = static_cast<std::int32_t>(text_.size());
   const bool newText = !evidenceValid_ || evidenceText_ != text_;
+  if (!newText && period_ == shownPeriod_) return;  // a change of the square: nothing here moves
   if (newText) ShowEvidence();
+  shownPeriod_ = period_;
 
   spin_->setEnabled(letters > 0);
   use_->setEnabled(letters > 0);
   spin_->setRange(1, std::max(1, letters));
-  if (newText || period_ != shownPeriod_) {
-    // Follow the state's period; with none yet, offer the strongest.
-    std::int32_t offered = period_;
-    if (offered < 1 || offered > letters) offered = evidence_.empty() ? 1 : evidence_.front().Period;
-    spin_->setValue(offered);
-    shownPeriod_ = period_;
-    for (int row = 0; row < candidates_->topLevelItemCount(); ++row) {
-      QTreeWidgetItem* item = candidates_->topLevelItem(row);
-      if (item->data(PeriodColumn, Qt::UserRole).toInt() == offered) {
-        const QSignalBlocker quiet(candidates_);  // the field already shows it
-        candidates_->setCurrentItem(item);
-      }
+  // The field and the list follow the state's period; with none yet they offer the strongest.
+  std::int32_t offered = period_;
+  if (offered < 1 || offered > letters) offered = evidence_.empty() ? 1 : evidence_.front().Period;
+  spin_->setValue(offered);
+  for (int row = 0; row < candidates_->topLevelItemCount(); ++row) {
+    QTreeWidgetItem* item = candidates_->topLevelItem(row);
+    if (item->data(PeriodColumn, Qt::UserRole).toInt() == offered) {
+      const QSignalBlocker quiet(candidates_);  // the field already shows it
+      candidates_->setCurrentItem(item);
     }
   }
   ShowMarks();
