@@ -1,6 +1,7 @@
 // Hands fuzzer input to the session file reader as a file's bytes, and aborts on anything but a clean
 // refusal (one line of message) or a session that keeps the record's invariants, has its plaintext
 // recomputed, reads back as the same session once written, and is then written the same again.
+// SPDX-License-Identifier: MIT
 #include <QByteArray>
 #include <algorithm>
 #include <cstdio>

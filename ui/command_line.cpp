@@ -1,4 +1,5 @@
 // The command line, parsed with QCommandLineParser; the session is read by the session file's one reader.
+// SPDX-License-Identifier: MIT
 #include "ui/command_line.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
 // The command line: a session to open at start-up, --print, --help and --version.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QString>

@@ -71,6 +71,10 @@ class TBifid_GUI : public QWidget {
   // Every change of the solver state, one step each.
   QUndoStack* UndoStack() const { return undoStack_; }
 
+  // Keys down in the square are forgotten: their releases, wherever they land, are no keystrokes. For the
+  // window's shortcuts, whose keys belong to them (the undo keys here, the session's actions).
+  void ForgetKeysDown();
+
  signals:
   // After every change of the solver state, from this window's handlers or the operations above.
   void StateChanged();
@@ -84,8 +88,6 @@ class TBifid_GUI : public QWidget {
 
  private:
   void RedrawSquare();
-  // Keys down in the square are forgotten: their releases, wherever they land, are no keystrokes.
-  void ForgetKeysDown();
   void PeriodEdited();
   // Records the change from before to the current state as one step named stepName (none when only the
   // plaintext differs) and tells the other views.

@@ -1,5 +1,6 @@
 // The built program run from the command line: --print against the worksheet the core lays out, --help,
 // --version, the exit codes and one-line messages of every refusal, and a session opened at start-up.
+// SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // The program as the recovery test kills it: a window with its session, a series of edits, then "ready"
 // on standard output once the recovery copy has had time to follow, and nothing more until it is killed.
 // Usage: recovery_helper RECOVERY_FOLDER EDITS
+// SPDX-License-Identifier: MIT
 #include <cstdio>
 
 #include "recovery_script.h"

@@ -1,5 +1,6 @@
 // A series of edits of every kind (real clicks and keys, the form's operations, cribs and notes, an undo),
 // played by the program that is killed and by the test that checks what was recovered.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QLineEdit>

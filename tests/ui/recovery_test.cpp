@@ -1,5 +1,6 @@
 // Recovery copies without a window: the last session is the newest copy of a run that has ended, never a
 // running program's, and older ended copies are cleared away.
+// SPDX-License-Identifier: MIT
 #include "ui/session/recovery.h"
 
 #include <QDir>

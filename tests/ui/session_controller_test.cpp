@@ -1,6 +1,7 @@
 // The session around the real window: save and open, refused files, the question on closing and before
 // replacing unsaved work, the shortcuts, export, recent files, the bench's File menu, and recovery after a
 // normal close and after a hard kill.
+// SPDX-License-Identifier: MIT
 #include "ui/session/session_controller.h"
 
 #include <QFileDialog>

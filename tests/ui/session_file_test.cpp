@@ -1,5 +1,6 @@
 // Session files without a window: the written format, round trips of every kind of state, and the
 // refusal of damaged, hostile and newer files, each with its message.
+// SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

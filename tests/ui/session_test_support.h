@@ -1,4 +1,5 @@
 // Helpers for the session tests: states built through the core, and what differs between two sessions.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QString>

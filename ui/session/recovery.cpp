@@ -1,4 +1,5 @@
 // Recovery copies, one per running program, told apart by the locks beside them.
+// SPDX-License-Identifier: MIT
 #include "ui/session/recovery.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // Recovery copies: while the program runs its session is kept in a file of its own in the user's state
 // folder, so that a crash, a kill or a power cut loses at most the last moment of work.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
 // The session's actions around the main window, its recovery copy and the question on closing.
+// SPDX-License-Identifier: MIT
 #include "ui/session/session_controller.h"
 
 #include <QAction>
@@ -79,16 +80,12 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   });
   form_.installEventFilter(this);
 
-  // The square reads every key release, and an empty square answers one with an error; the releases of
-  // a shortcut's keys belong to the shortcut, so they are kept from the square until the next key press.
-  square_ = form_.findChild<QWidget*>(QStringLiteral("Square"));
-  square_->installEventFilter(this);  // after the form's own filter, so consulted before it
+  // The square takes a key's release for a keystroke (and, while it is empty, answers one with an
+  // error); the keys held for a shortcut belong to the shortcut.
   const auto add = [this](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
     QAction* action = AddAction(QString::fromLatin1(name), text, keys);
-    connect(action, &QAction::triggered, this, [this, slot] {
-      swallowReleases_ = true;
-      slot();
-    });
+    connect(action, &QAction::triggered, &form_, &TBifid_GUI::ForgetKeysDown);
+    connect(action, &QAction::triggered, this, slot);
     return action;
   };
   fileActions_ << add("OpenAction", tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -377,8 +374,6 @@ void SessionController::WriteRecovery() {
 }
 
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == square_ && event->type() == QEvent::KeyPress) swallowReleases_ = false;
-  if (watched == square_ && event->type() == QEvent::KeyRelease && swallowReleases_) return true;
   if (watched == &form_ && event->type() == QEvent::Close && !file_->isEmpty()) {
     // Without a file there is nothing to ask: the recovery copy keeps the work.
     if (!MayLeave(tr("Save the changes to \"%1\" before closing?"), QString())) {

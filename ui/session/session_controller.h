@@ -1,5 +1,6 @@
 // The session around the main window: open and save, recent files, a new puzzle, the worksheet as text
 // and on paper, the recovery copy and the question on closing with unsaved changes.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QObject>
@@ -85,8 +86,7 @@ class SessionController : public QObject {
   void FileNameChanged(const QString& path);
 
  protected:
-  // Asks about unsaved changes when the main window is closed; keeps a shortcut's key releases from the
-  // square.
+  // Asks about unsaved changes when the main window is closed.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -112,8 +112,6 @@ class SessionController : public QObject {
   static void AddRecent(const QString& path);
 
   TBifid_GUI& form_;
-  QWidget* square_;
-  bool swallowReleases_ = false;  // set by the actions until the next key press in the square
   FileCell file_;
   bool extrasChanged_ = false;
   RecoveryStore recovery_;

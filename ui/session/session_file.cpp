@@ -1,4 +1,5 @@
 // Session files: writing, and reading with every refusal spelled out.
+// SPDX-License-Identifier: MIT
 #include "ui/session/session_file.h"
 
 #include <QCoreApplication>

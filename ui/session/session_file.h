@@ -1,5 +1,6 @@
 // Session files: a solve kept as UTF-8 JSON, read and written here only, for the command line, Open, Save
 // and recovery alike.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>

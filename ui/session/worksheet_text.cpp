@@ -1,4 +1,5 @@
 // The session's text as the window shows it.
+// SPDX-License-Identifier: MIT
 #include "ui/session/worksheet_text.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // The session's text as the window shows it, for the command line, the clipboard, a text file and the
 // printer.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QString>
