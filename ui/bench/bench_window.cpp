@@ -102,7 +102,15 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   ExtrasChanged();
 }
 
-BenchWindow::~BenchWindow() = default;
+BenchWindow::~BenchWindow() {
+  // The base class takes the docks and views down after this object's members are gone; by then none of
+  // them may reach views_ through a signal or the event filter.
+  disconnect(&form_, nullptr, this, nullptr);
+  for (const LiveView& live : views_) {
+    live.widget->removeEventFilter(this);
+    if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
+  }
+}
 
 template <typename View>
 void BenchWindow::Follow(View* view, std::function<std::string(const bifid::SolverState&)> input) {
