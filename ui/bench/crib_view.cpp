@@ -245,6 +245,19 @@ class PlacementModel : public QAbstractTableModel {
     return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
   }
 
+  // Takes rows that name the same placements in the same order, as a change of the square gives: only
+  // their figures change, so the list is repainted without being laid out again and keeps its choice.
+  // False, taking nothing, when the placements differ.
+  bool Refill(std::vector<bifid::CribPlacement>& rows) {
+    if (rows.empty() || rows.size() != rows_.size()) return false;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
+    }
+    rows_ = std::move(rows);
+    emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
+    return true;
+  }
+
   int Find(std::int32_t period, std::int32_t offset) const {
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
@@ -516,7 +529,8 @@ void CribView::Update() {
     wanted.Last = std::min(LastPeriod, std::max(letters, FirstPeriod));
   }
   if (wanted == requested_) return;
-  const bool newCrib = wanted.Crib != requested_.Crib;
+  const bool newList = wanted.Crib != requested_.Crib || wanted.Cipher != requested_.Cipher;
+  const bool newRange = wanted.First != requested_.First || wanted.Last != requested_.Last;
   requested_ = std::move(wanted);
   ++generation_;  // a computation under way for other inputs stops at its next period
 
@@ -524,13 +538,16 @@ void CribView::Update() {
     Show({requested_, {}, 0, true});
     return;
   }
-  if (newCrib) {
-    // The rows shown belong to another crib: they go at once, and the choice with them.
+  if (newList) {
+    // The rows shown belong to another crib or text: they go at once, and the choice with them.
     model_->Reset({}, {}, 0);
     shownFor_ = {};
     ShowChosen();
   }
-  note_->setText(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
+  // A change of the square alone (a letter typed in either window) leaves the list and its note as they
+  // are until the new list comes; only Apply waits for it.
+  if (newList || newRange)
+    SetNote(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
   apply_->setEnabled(false);
   if (!running_) Start();
 }
@@ -543,7 +560,7 @@ void CribView::Start() {
 
 void CribView::Finished() {
   running_ = false;
-  Placed placed = watcher_->result();
+  Placed placed = watcher_->future().takeResult();  // moved, not copied: 200 placements and their equations
   if (placed.Complete && placed.For == requested_) {
     Show(std::move(placed));
   } else if (Unplaceable(requested_).isEmpty()) {
@@ -571,10 +588,15 @@ void CribView::Show(Placed placed) {
     note = placed.Total == 1 ? tr("1 placement fits %1.").arg(Where(placed.For))
                              : tr("%1 placements fit %2.").arg(placed.Total).arg(Where(placed.For));
   }
-  note_->setText(note);
+  SetNote(note);
 
+  const bool sameText = placed.For.Crib == shownFor_.Crib && placed.For.Cipher == shownFor_.Cipher;
   shownFor_ = std::move(placed.For);
   if (placed.Rows.empty() && model_->rowCount({}) == 0) return;  // nothing listed before or now
+  if (sameText && model_->Refill(placed.Rows)) {
+    ShowChosen();  // still chosen; its cells may differ
+    return;
+  }
   model_->Reset(std::move(placed.Rows), shownFor_.Cipher, shownFor_.Crib.size());
   const int row = chosenPeriod != 0 ? model_->Find(chosenPeriod, chosenOffset) : -1;
   if (row >= 0) {
@@ -587,7 +609,7 @@ void CribView::Show(Placed placed) {
 void CribView::ShowChosen() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
   if (placement == nullptr) {
-    equations_->clear();
+    if (!equations_->document()->isEmpty()) equations_->clear();
     apply_->setEnabled(false);
     Emit({});
     return;
@@ -618,8 +640,13 @@ void CribView::ShowChosen() {
   if (!placement->Equations.empty()) lines << tr("Equations:");
   for (const std::string& equation : placement->Equations)
     lines << QString::fromLatin1(equation.data(), qsizetype(equation.size()));
-  equations_->setPlainText(lines.join(u'\n'));
+  const QString text = lines.join(u'\n');
+  if (equations_->toPlainText() != text) equations_->setPlainText(text);
   Emit({placement->Period, placement->Offset, crib, forced});
+}
+
+void CribView::SetNote(const QString& text) {
+  if (note_->text() != text) note_->setText(text);  // a new text lays the view out again
 }
 
 void CribView::Emit(const CribPreview& preview) {
