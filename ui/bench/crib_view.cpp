@@ -79,6 +79,21 @@ int ForcedCount(const char* forced) {
       std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
 }
 
+// A word-wrapped note of two lines whatever its text. A new note comes with nearly every keystroke in the
+// crib field; a label sized by its text would have the whole view laid out again each time.
+class NoteLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 40, 2 * fontMetrics().lineSpacing() + 2 * margin()};
+  }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 10, sizeHint().height()};
+  }
+  bool hasHeightForWidth() const override { return false; }
+  int heightForWidth(int) const override { return -1; }
+};
+
 bool SamePreview(const CribPreview& a, const CribPreview& b) {
   return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
 }
@@ -342,9 +357,10 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   auto* scopeLabel = new QLabel(tr("&In:"));
   scopeLabel->setBuddy(scope_);
 
-  note_ = new QLabel;
+  note_ = new NoteLabel;
   note_->setObjectName(QStringLiteral("CribNote"));
   note_->setWordWrap(true);
+  note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   note_->setAccessibleName(tr("Crib note"));
   note_->setAccessibleDescription(tr("How many placements fit, or why none are listed."));
 
@@ -497,7 +513,8 @@ bool CribView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* press = static_cast<QKeyEvent*>(event);
   const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
-  if (watched == field_ && (enter || press->key() == Qt::Key_Down) && model_->rowCount({}) > 0) {
+  if (watched == field_ && (enter || press->key() == Qt::Key_Down) && model_->rowCount({}) > 0 &&
+      shownFor_ == requested_) {
     list_->setFocus(Qt::TabFocusReason);
     if (!list_->currentIndex().isValid()) list_->setCurrentIndex(model_->index(0, 0));
     return true;
@@ -539,9 +556,9 @@ void CribView::Update() {
     return;
   }
   if (newList) {
-    // The rows shown belong to another crib or text: they go at once, and the choice with them.
-    model_->Reset({}, {}, 0);
-    shownFor_ = {};
+    // The rows shown belong to another crib or text. The choice goes at once; the rows stay in view until
+    // the new ones replace them in one go, as a search's list does while one types.
+    list_->selectionModel()->clear();
     ShowChosen();
   }
   // A change of the square alone (a letter typed in either window) leaves the list and its note as they

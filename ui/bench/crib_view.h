@@ -52,8 +52,8 @@ class CribView : public QWidget {
   // Takes the state the placements are computed on (a copy, replaced by every call). Placements are
   // computed again only when the ciphertext, the square, the period range or the crib differ from the
   // last computation, and in a worker thread, so that neither typing here nor a change in the other
-  // window waits for them; until they arrive Apply is off, and the note says so when the crib, the text
-  // or the periods changed (a change of the square alone keeps the list in view until the new one). While the
+  // window waits for them; until they arrive Apply is off, the list shows the rows it had, and the note
+  // says so when the crib, the text or the periods changed. While the
   // view is hidden nothing is computed until it is shown. A chosen placement stays chosen while it is still
   // listed for the same crib.
   void refresh(const bifid::SolverState& state);
