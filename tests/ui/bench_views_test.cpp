@@ -402,12 +402,16 @@ class BenchViewsTest : public QObject {
       if (forced[cell] != u'.') square[std::size_t(cell)] = forced[cell].toLatin1();
     }
     view.refresh(Enciphered(7, 800, 7, square));
-    WaitForPlacements(view);
+    QVERIFY(!view.findChild<QPushButton*>("CribApply")->isEnabled());  // until the new list is in
+    QTRY_COMPARE_WITH_TIMEOUT(previews.size(), 2, 30000);
     const auto after = previews.back().front().value<CribPreview>();
     QCOMPARE(after.Period, 7);
     QCOMPARE(after.Offset, offset);
-    QCOMPARE(previews.size(), 2);
     QCOMPARE(after.ForcedCells, QString(25, u'.'));  // everything it forced is filled now
+    const QModelIndex chosen = list->currentIndex();
+    QCOMPARE(chosen.siblingAtColumn(0).data().toInt(), 7);
+    QCOMPARE(chosen.siblingAtColumn(1).data().toInt(), offset);
+    QCOMPARE(chosen.siblingAtColumn(4).data().toInt(), 0);
   }
 
   // Nothing to place: a plain note, an empty list, nothing to apply, no crash.

@@ -79,6 +79,21 @@ int ForcedCount(const char* forced) {
       std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
 }
 
+// A word-wrapped note of two lines whatever its text. A new note comes with nearly every keystroke in the
+// crib field; a label sized by its text would have the whole view laid out again each time.
+class NoteLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 40, 2 * fontMetrics().lineSpacing() + 2 * margin()};
+  }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 10, sizeHint().height()};
+  }
+  bool hasHeightForWidth() const override { return false; }
+  int heightForWidth(int) const override { return -1; }
+};
+
 bool SamePreview(const CribPreview& a, const CribPreview& b) {
   return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
 }
@@ -245,6 +260,19 @@ class PlacementModel : public QAbstractTableModel {
     return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
   }
 
+  // Takes rows that name the same placements in the same order, as a change of the square gives: only
+  // their figures change, so the list is repainted without being laid out again and keeps its choice.
+  // False, taking nothing, when the placements differ.
+  bool Refill(std::vector<bifid::CribPlacement>& rows) {
+    if (rows.empty() || rows.size() != rows_.size()) return false;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
+    }
+    rows_ = std::move(rows);
+    emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
+    return true;
+  }
+
   int Find(std::int32_t period, std::int32_t offset) const {
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
@@ -329,9 +357,10 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   auto* scopeLabel = new QLabel(tr("&In:"));
   scopeLabel->setBuddy(scope_);
 
-  note_ = new QLabel;
+  note_ = new NoteLabel;
   note_->setObjectName(QStringLiteral("CribNote"));
   note_->setWordWrap(true);
+  note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   note_->setAccessibleName(tr("Crib note"));
   note_->setAccessibleDescription(tr("How many placements fit, or why none are listed."));
 
@@ -484,7 +513,8 @@ bool CribView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* press = static_cast<QKeyEvent*>(event);
   const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
-  if (watched == field_ && (enter || press->key() == Qt::Key_Down) && model_->rowCount({}) > 0) {
+  if (watched == field_ && (enter || press->key() == Qt::Key_Down) && model_->rowCount({}) > 0 &&
+      shownFor_ == requested_) {
     list_->setFocus(Qt::TabFocusReason);
     if (!list_->currentIndex().isValid()) list_->setCurrentIndex(model_->index(0, 0));
     return true;
@@ -516,7 +546,8 @@ void CribView::Update() {
     wanted.Last = std::min(LastPeriod, std::max(letters, FirstPeriod));
   }
   if (wanted == requested_) return;
-  const bool newCrib = wanted.Crib != requested_.Crib;
+  const bool newList = wanted.Crib != requested_.Crib || wanted.Cipher != requested_.Cipher;
+  const bool newRange = wanted.First != requested_.First || wanted.Last != requested_.Last;
   requested_ = std::move(wanted);
   ++generation_;  // a computation under way for other inputs stops at its next period
 
@@ -524,13 +555,16 @@ void CribView::Update() {
     Show({requested_, {}, 0, true});
     return;
   }
-  if (newCrib) {
-    // The rows shown belong to another crib: they go at once, and the choice with them.
-    model_->Reset({}, {}, 0);
-    shownFor_ = {};
+  if (newList) {
+    // The rows shown belong to another crib or text. The choice goes at once; the rows stay in view until
+    // the new ones replace them in one go, as a search's list does while one types.
+    list_->selectionModel()->clear();
     ShowChosen();
   }
-  note_->setText(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
+  // A change of the square alone (a letter typed in either window) leaves the list and its note as they
+  // are until the new list comes; only Apply waits for it.
+  if (newList || newRange)
+    SetNote(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
   apply_->setEnabled(false);
   if (!running_) Start();
 }
@@ -543,7 +577,7 @@ void CribView::Start() {
 
 void CribView::Finished() {
   running_ = false;
-  Placed placed = watcher_->result();
+  Placed placed = watcher_->future().takeResult();  // moved, not copied: 200 placements and their equations
   if (placed.Complete && placed.For == requested_) {
     Show(std::move(placed));
   } else if (Unplaceable(requested_).isEmpty()) {
@@ -571,10 +605,15 @@ void CribView::Show(Placed placed) {
     note = placed.Total == 1 ? tr("1 placement fits %1.").arg(Where(placed.For))
                              : tr("%1 placements fit %2.").arg(placed.Total).arg(Where(placed.For));
   }
-  note_->setText(note);
+  SetNote(note);
 
+  const bool sameText = placed.For.Crib == shownFor_.Crib && placed.For.Cipher == shownFor_.Cipher;
   shownFor_ = std::move(placed.For);
   if (placed.Rows.empty() && model_->rowCount({}) == 0) return;  // nothing listed before or now
+  if (sameText && model_->Refill(placed.Rows)) {
+    ShowChosen();  // still chosen; its cells may differ
+    return;
+  }
   model_->Reset(std::move(placed.Rows), shownFor_.Cipher, shownFor_.Crib.size());
   const int row = chosenPeriod != 0 ? model_->Find(chosenPeriod, chosenOffset) : -1;
   if (row >= 0) {
@@ -587,7 +626,7 @@ void CribView::Show(Placed placed) {
 void CribView::ShowChosen() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
   if (placement == nullptr) {
-    equations_->clear();
+    if (!equations_->document()->isEmpty()) equations_->clear();
     apply_->setEnabled(false);
     Emit({});
     return;
@@ -618,8 +657,13 @@ void CribView::ShowChosen() {
   if (!placement->Equations.empty()) lines << tr("Equations:");
   for (const std::string& equation : placement->Equations)
     lines << QString::fromLatin1(equation.data(), qsizetype(equation.size()));
-  equations_->setPlainText(lines.join(u'\n'));
+  const QString text = lines.join(u'\n');
+  if (equations_->toPlainText() != text) equations_->setPlainText(text);
   Emit({placement->Period, placement->Offset, crib, forced});
+}
+
+void CribView::SetNote(const QString& text) {
+  if (note_->text() != text) note_->setText(text);  // a new text lays the view out again
 }
 
 void CribView::Emit(const CribPreview& preview) {

@@ -52,9 +52,10 @@ class CribView : public QWidget {
   // Takes the state the placements are computed on (a copy, replaced by every call). Placements are
   // computed again only when the ciphertext, the square, the period range or the crib differ from the
   // last computation, and in a worker thread, so that neither typing here nor a change in the other
-  // window waits for them; until they arrive the note says so and Apply is off. While the view is hidden
-  // nothing is computed until it is shown. A chosen placement stays chosen while it is still listed for
-  // the same crib.
+  // window waits for them; until they arrive Apply is off, the list shows the rows it had, and the note
+  // says so when the crib, the text or the periods changed. While the
+  // view is hidden nothing is computed until it is shown. A chosen placement stays chosen while it is still
+  // listed for the same crib.
   void refresh(const bifid::SolverState& state);
 
   // The kept cribs, in the order shown.
@@ -108,6 +109,7 @@ class CribView : public QWidget {
   // Shows a finished list, keeping the chosen placement when the same crib still fits there.
   void Show(Placed placed);
   void ShowChosen();
+  void SetNote(const QString& text);
   void Emit(const CribPreview& preview);
   void Apply();
   void Keep();
