@@ -260,7 +260,10 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   connect(ui->Bench, &QPushButton::clicked, this, &TBifid_GUI::BenchRequested);
   auto* benchKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
   benchKey->setContext(Qt::ApplicationShortcut);
-  connect(benchKey, &QShortcut::activated, this, &TBifid_GUI::BenchRequested);
+  connect(benchKey, &QShortcut::activated, this, [this] {
+    ForgetKeysDown();  // the key's release belongs to the request, not to the square
+    emit BenchRequested();
+  });
 
   FormCreate();
 }

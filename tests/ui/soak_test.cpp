@@ -4,14 +4,19 @@
 // KESTRUNE_SOAK_ACTIONS sets the number of actions and KESTRUNE_SOAK_SECONDS a time budget: a slow
 // machine stops at the budget and passes with fewer actions, never fails for being slow.
 // SPDX-License-Identifier: MIT
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QUndoStack>
 #include <algorithm>
 #include <array>
 #include <random>
 
+#include "bench_test_support.h"
 #include "session_test_support.h"
+#include "ui/bench/bench_window.h"
 #include "ui/session/worksheet_text.h"
 #include "ui_test_support.h"
 
@@ -138,6 +143,105 @@ class SoakTest : public QObject, public FormDriver {
     return false;
   }
 
+  // The bench's part of the soak: one random action in the bench window, or on it (open, close). The
+  // bench must show the form's state after each, as the main window must.
+  QMainWindow* bench = nullptr;
+
+  void BenchKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QTest::sendKeyEvent(QTest::Click, bench->windowHandle(), key, text, modifiers);
+  }
+
+  void ActOnBench(QString& what) {
+    if (bench == nullptr || !bench->isVisible()) {
+      what = "F2 opens the bench";
+      Key(Qt::Key_F2);
+      bench = FindBench();
+      return;
+    }
+    auto* grid = bench->findChild<QTableWidget*>("KeyGridCells");
+    const int kind = Pick(100);
+    if (kind < 35) {
+      const int cell = Pick(25);
+      const char letter = char('a' + Pick(26));
+      what = QStringLiteral("grid: cell %1, key %2").arg(cell).arg(QChar(letter));
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                        grid->visualItemRect(grid->item(cell / 5, cell % 5)).center());
+      if (Pick(5) == 0) {
+        BenchKey(Qt::Key_Space, {}, " ");
+      } else {
+        BenchKey(Qt::Key(Qt::Key_A + (letter - 'a')), {}, QString(QChar(letter)));
+      }
+      return;
+    }
+    if (kind < 45) {
+      static const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Left, {}},
+                                                                        {Qt::Key_Right, {}},
+                                                                        {Qt::Key_Up, {}},
+                                                                        {Qt::Key_Down, {}},
+                                                                        {Qt::Key_Tab, {}},
+                                                                        {Qt::Key_Delete, {}},
+                                                                        {Qt::Key_Up, Qt::AltModifier},
+                                                                        {Qt::Key_Down, Qt::AltModifier},
+                                                                        {Qt::Key_Backspace, {}}};
+      const auto& [key, modifiers] = moves[Pick(int(std::size(moves)))];
+      what = QStringLiteral("grid key %1").arg(key);
+      grid->setFocus();
+      BenchKey(key, modifiers);
+      return;
+    }
+    if (kind < 55) {
+      what = "undo or redo in the bench";
+      grid->setFocus();
+      BenchKey(Pick(3) == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+      return;
+    }
+    if (kind < 62) {
+      static const char* const keywords[] = {"lantern", "", "jumbo", "zebras", "QUICK brown"};
+      const QString keyword = QString::fromLatin1(keywords[Pick(int(std::size(keywords)))]);
+      what = "keyword fill \"" + keyword + "\"";
+      auto* field = bench->findChild<QLineEdit*>("KeyGridKeyword");
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, keyword);
+      bench->findChild<QComboBox*>("KeyGridRoute")->setCurrentIndex(Pick(4));
+      QTest::keyClick(field, Qt::Key_Return);
+      return;
+    }
+    if (kind < 70) {
+      what = "row buttons";
+      QTest::mouseClick(bench->findChild<QPushButton*>(Pick(2) ? "KeyGridRowUp" : "KeyGridRowDown"),
+                        Qt::LeftButton);
+      return;
+    }
+    if (kind < 78) {
+      const int letters = form->State().CipherLen;
+      const int period = 1 + Pick(std::max(1, std::min(letters, 30)));
+      what = QStringLiteral("period %1 from the bench").arg(period);
+      if (auto* dock = bench->findChild<QDockWidget*>("PeriodDock")) dock->raise();
+      auto* spin = bench->findChild<QSpinBox*>("PeriodSpin");
+      if (!spin->isEnabled()) return;
+      spin->setFocus();
+      QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(spin, QString::number(period));
+      QTest::keyClick(spin, Qt::Key_Return);
+      return;
+    }
+    if (kind < 88) {
+      auto* view = bench->findChild<kestrune::WorksheetView*>("WorksheetView");
+      what = "click in the bench worksheet";
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RandomPointIn(view->viewport()));
+      return;
+    }
+    if (kind < 94) {
+      what = "cribs tab";
+      if (auto* dock = bench->findChild<QDockWidget*>(Pick(2) ? "CribDock" : "PeriodDock")) dock->raise();
+      return;
+    }
+    what = "close the bench";
+    QTest::keyClick(bench->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    form->activateWindow();
+  }
+
  private slots:
   void initTestCase() { SetUpApplication(); }
   void init() { Open(); }
@@ -261,6 +365,44 @@ class SoakTest : public QObject, public FormDriver {
     while (history->canRedo()) form->UndoStack()->redo();
     QCOMPARE(history->index(), history->count());
     qInfo("undo round trip: %d actions, %d steps, seed %u", actions, history->count(), seed);
+  }
+
+  // Main window and bench together: random actions in either, both windows showing the one state after
+  // each. KESTRUNE_SOAK_BENCH_ACTIONS bounds it (the seed and time bound are shared).
+  void randomActionsWithBench() {
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", int(std::random_device()() & 0x7fffffff)));
+    const int actions = EnvInt("KESTRUNE_SOAK_BENCH_ACTIONS", 4000);
+    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", 900);
+    random.seed(seed);
+    qInfo("bench soak seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
+    kestrune::AttachBench(*form);
+    bench = nullptr;
+
+    SetClipboard("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+    ClickPaste();
+    PickPeriod("5");
+    QElapsedTimer clock;
+    clock.start();
+    int done = 0;
+    for (; done < actions && clock.elapsed() < seconds * 1000LL; ++done) {
+      QString what;
+      if (Pick(100) < 45) {
+        Act(what);
+        what = "main window: " + what;
+      } else {
+        ActOnBench(what);
+      }
+      if (QTest::currentTestFailed())
+        QFAIL(qPrintable(QStringLiteral("seed %1, action %2: %3").arg(seed).arg(done).arg(what)));
+      const QString mismatch = BenchMismatch(*form, *ui, bench);
+      QVERIFY2(
+          mismatch.isEmpty(),
+          qPrintable(QStringLiteral("seed %1, action %2 (%3): %4").arg(seed).arg(done).arg(what, mismatch)));
+      TakeMessages();
+    }
+    qInfo("bench soak: %d actions in %lld ms, seed %u", done, clock.elapsed(), seed);
+    bench = nullptr;
+    QVERIFY2(done == actions, "the time bound ran out before every action was done");
   }
 };
 

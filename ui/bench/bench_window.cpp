@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QUndoStack>
 #include <algorithm>
 #include <memory>
@@ -56,6 +57,12 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   QDockWidget* cribDock = AddDock(cribView_, tr("Cribs"), "CribDock", Qt::BottomDockWidgetArea);
   tabifyDockWidget(periodDock, cribDock);
   periodDock->raise();
+  // The tabs are switched from the keyboard with Ctrl+3 and Ctrl+4 (the View menu), which also put the
+  // focus in the panel; Tab does not stop on the tab bar itself.
+  for (QTabBar* tabs : findChildren<QTabBar*>()) {
+    tabs->setObjectName(QStringLiteral("PanelTabs"));
+    tabs->setFocusPolicy(Qt::NoFocus);
+  }
   Follow(cribView_);
 
   notes_ = new QPlainTextEdit(this);
@@ -141,6 +148,10 @@ QDockWidget* BenchWindow::AddDock(QWidget* view, const QString& title, const cha
   dock->setObjectName(QLatin1StringView(objectName));
   dock->setWidget(view);
   addDockWidget(area, dock);
+  // A tab behind another is moved out of sight but stays "visible", and Tab would walk into it; disabled
+  // while it is behind, its controls are skipped.
+  connect(dock, &QDockWidget::visibilityChanged, view,
+          [dock, view](bool visible) { view->setEnabled(visible || !dock->isVisible()); });
   docks_.push_back(dock);
   return dock;
 }
@@ -150,7 +161,11 @@ void BenchWindow::BuildMenus() {
   file->setObjectName(QStringLiteral("FileMenu"));
   QAction* close = file->addAction(tr("&Close"), this, &QWidget::close);
   close->setObjectName(QStringLiteral("CloseAction"));
-  close->setShortcut(QKeySequence::Close);
+  // Ctrl+W wherever the platform's Close key is another one (Ctrl+F4 on some desktops).
+  QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  if (!closeKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+    closeKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_W));
+  close->setShortcuts(closeKeys);
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   edit->setObjectName(QStringLiteral("EditMenu"));
@@ -178,6 +193,7 @@ void BenchWindow::BuildMenus() {
         if (auto* dock = qobject_cast<QDockWidget*>(up)) {
           dock->show();
           dock->raise();  // the front tab, when it shares a place with others
+          dock->widget()->setEnabled(true);
         }
       }
       // A panel of several controls takes the focus in its first one.

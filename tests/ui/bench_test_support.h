@@ -1,0 +1,109 @@
+// Helpers for tests that drive the bench beside the main window: finding the bench and its views, a
+// known encipherment to solve, and the check that both windows show the one solver state.
+#pragma once
+
+#include <QAccessible>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTableWidget>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/decipher.h"
+#include "core/square_facts.h"
+#include "ui/bench/worksheet_view.h"
+#include "ui_test_support.h"
+
+namespace kestrune_test {
+
+// The bench window of the program, or nullptr before the first request.
+inline QMainWindow* FindBench() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == QLatin1StringView("BenchWindow")) return static_cast<QMainWindow*>(window);
+  }
+  return nullptr;
+}
+
+// English prose written for the bench tests, and a keyword square (LANTERN along rows) to encipher it.
+inline const char* const BenchProse =
+    "The lighthouse keeper wrote every evening in a small brown book, noting the wind, the colour of the "
+    "sea and the ships that passed the headland before dark. When the storms came in autumn he kept the "
+    "lamp burning through the night and counted the hours by the turning of the great lens above him.";
+inline const std::string LanternSquare = "LANTERBCDFGHIKMOPQSUVWXYZ";
+
+// The letters of a text as a square without J reads them: upper case, J as I, nothing else.
+inline std::string PlainLetters(const char* text) {
+  std::string letters;
+  for (const char* c = text; *c != '\0'; ++c) {
+    char upper = char(std::toupper(static_cast<unsigned char>(*c)));
+    if (upper == 'J') upper = 'I';
+    if (upper >= 'A' && upper <= 'Z') letters += upper;
+  }
+  return letters;
+}
+
+// Bifid encipherment by the coordinate rule: each group's rows then columns, read in pairs.
+inline std::string Encipher(const std::string& plain, const std::string& square, int period) {
+  std::string cipher;
+  for (std::size_t start = 0; start < plain.size(); start += std::size_t(period)) {
+    const std::size_t n = std::min(std::size_t(period), plain.size() - start);
+    std::vector<int> stream(2 * n);
+    for (std::size_t u = 0; u < n; ++u) {
+      const auto cell = int(square.find(plain[start + u]));
+      stream[u] = cell / 5;
+      stream[n + u] = cell % 5;
+    }
+    for (std::size_t j = 0; j < n; ++j) cipher += square[std::size_t(stream[2 * j] * 5 + stream[2 * j + 1])];
+  }
+  return cipher;
+}
+
+// The cell's text as a screen reader hears it ("row 1 column 2: A, ...").
+inline QString SpokenCell(QTableWidget* grid, int cell) {
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  QAccessibleInterface* item = table->tableInterface()->cellAt(cell / 5, cell % 5);
+  return item != nullptr ? item->text(QAccessible::Name) : QString();
+}
+
+// Empty when the bench shows exactly the form's state (grid, worksheet view, status line) and the main
+// window's square does too; otherwise what differs. Views that cannot be seen are not compared: they
+// are brought up to date when shown.
+inline QString BenchMismatch(const TBifid_GUI& form, const Controls& ui, QMainWindow* bench) {
+  if (const QString main = SquareMismatch(form, ui); !main.isEmpty()) return "main window: " + main;
+  if (bench == nullptr || !bench->isVisible()) return {};
+  const bifid::SolverState& state = form.State();
+
+  auto* grid = bench->findChild<QTableWidget*>("KeyGridCells");
+  if (grid->isVisible()) {
+    for (int cell = 0; cell < 25; ++cell) {
+      const char letter = state.KeySquare[cell];
+      const QString spoken = SpokenCell(grid, cell);
+      const QString expected =
+          QStringLiteral("row %1 column %2: ").arg(cell / 5 + 1).arg(cell % 5 + 1) +
+          (letter == bifid::EmptyCell ? QStringLiteral("empty") : QString(QChar(letter)));
+      if (!spoken.startsWith(expected))
+        return QStringLiteral("grid cell %1 says \"%2\"").arg(cell).arg(spoken);
+      const QString text = grid->item(cell / 5, cell % 5)->text();
+      if (letter != bifid::EmptyCell && !text.startsWith(QChar(letter)))
+        return QStringLiteral("grid cell %1 shows \"%2\"").arg(cell).arg(text);
+    }
+  }
+
+  auto* worksheet = bench->findChild<kestrune::WorksheetView*>("WorksheetView");
+  if (worksheet->isVisible() && state.Period >= 1 && state.CipherLen > 0) {
+    bifid::SolverState deciphered = state;
+    bifid::Decipher(deciphered);
+    if (worksheet->text() != Joined(bifid::WorksheetLines(deciphered)))
+      return QStringLiteral("the bench worksheet differs from the solver's");
+  }
+
+  auto* fixed = bench->findChild<QLabel*>("StatusFixed");
+  if (state.Period >= 1 && fixed->text() != QStringLiteral("Fixed: %1 of %2")
+                                                .arg(bifid::FixedPositions(state))
+                                                .arg(std::clamp(state.CipherLen, 0, bifid::CipherCapacity)))
+    return "status line says " + fixed->text();
+  return {};
+}
+
+}  // namespace kestrune_test
