@@ -363,9 +363,16 @@ class SessionControllerTest : public QObject, public FormDriver {
     QMenu* file = bench.menuBar()->addMenu("&File");
     file->setObjectName("FileMenu");
     file->addAction("Close bench");
+    QMenu* edit = bench.menuBar()->addMenu("&Edit");
+    edit->setObjectName("EditMenu");
+    edit->addAction("&Clear square");
+    edit->addAction("&New puzzle", form.get(), &TBifid_GUI::NewPuzzle)->setObjectName("NewPuzzleAction");
     session->Furnish(bench);
+    QCOMPARE(edit->actions().size(), 2);
+    QCOMPARE(edit->actions()[1], session->Action("NewPuzzleAction"));  // the session's own, which unnames
     QStringList texts;
-    for (QAction* action : file->actions()) texts << (action->isSeparator() ? "-" : action->text());
+    for (QAction* action : file->actions())
+      texts << (action->isSeparator() ? "-" : action->text().remove(u'&'));
     QCOMPARE(texts,
              (QStringList{"Open…", "Open recent", "-", "Save", "Save as…", "-", "Recover last session", "-",
                           "Copy as text", "Save worksheet as text…", "Print…", "-", "Close bench"}));
@@ -383,9 +390,8 @@ class SessionControllerTest : public QObject, public FormDriver {
     QTest::keyClick(bench.windowHandle(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(ReadSessionFile(path).state.KeySquare[20], 'V');
 
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    Key(Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(bench.windowHandle(), Qt::Key_N, Qt::ControlModifier);  // the new puzzle from the bench
+    QCOMPARE(session->FileName(), QString());
     auto* recent = bench.findChild<QMenu*>("RecentMenu");
     emit recent->aboutToShow();
     QCOMPARE(recent->actions().size(), 3);  // the file, a separator, clearing the list

@@ -88,19 +88,19 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
     connect(action, &QAction::triggered, this, slot);
     return action;
   };
-  fileActions_ << add("OpenAction", tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+  fileActions_ << add("OpenAction", tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                       [this] { OpenDialog(); });
-  fileActions_ << add("SaveAction", tr("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
-  fileActions_ << add("SaveAsAction", tr("Save as…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+  fileActions_ << add("SaveAction", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
+  fileActions_ << add("SaveAsAction", tr("Save &as…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                       [this] { SaveWithName(); });
-  fileActions_ << add("RecoverAction", tr("Recover last session"),
+  fileActions_ << add("RecoverAction", tr("Recover &last session"),
                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { RecoverLastSession(); });
-  fileActions_ << add("CopyTextAction", tr("Copy as text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+  fileActions_ << add("CopyTextAction", tr("Cop&y as text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                       [this] { CopyAsText(); });
-  fileActions_ << add("SaveWorksheetAction", tr("Save worksheet as text…"),
+  fileActions_ << add("SaveWorksheetAction", tr("Save &worksheet as text…"),
                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), [this] { SaveWorksheetDialog(); });
-  fileActions_ << add("PrintAction", tr("Print…"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Print(); });
-  add("NewPuzzleAction", tr("New puzzle"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewPuzzle(); });
+  fileActions_ << add("PrintAction", tr("&Print…"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { Print(); });
+  add("NewPuzzleAction", tr("&New puzzle"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewPuzzle(); });
   add("ClearSquareAction", tr("Clear square"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete),
       [this] { form_.ClearSquare(); });
 }
@@ -129,7 +129,7 @@ void SessionController::Furnish(QMainWindow& bench) {
   }
   QAction* before = menu->actions().value(0);  // the bench's own entries (closing, say) stay last
 
-  auto* recent = new QMenu(tr("Open recent"), menu);
+  auto* recent = new QMenu(tr("Open &recent"), menu);
   recent->setObjectName(QStringLiteral("RecentMenu"));
   connect(recent, &QMenu::aboutToShow, this, [this, recent] { FillRecentMenu(recent); });
   FillRecentMenu(recent);
@@ -144,6 +144,15 @@ void SessionController::Furnish(QMainWindow& bench) {
   separator();
   menu->insertActions(before, {fileActions_[4], fileActions_[5], fileActions_[6]});  // copy, export, print
   if (before != nullptr) separator();
+
+  QAction* newPuzzle = Action(QStringLiteral("NewPuzzleAction"));
+  if (auto* edit = bench.findChild<QMenu*>(QStringLiteral("EditMenu"))) {
+    for (QAction* theirs : edit->actions()) {
+      if (theirs == newPuzzle || theirs->objectName() != newPuzzle->objectName()) continue;
+      edit->insertAction(theirs, newPuzzle);
+      edit->removeAction(theirs);
+    }
+  }
 }
 
 void SessionController::FillRecentMenu(QMenu* menu) {

@@ -26,8 +26,8 @@ struct Session;
 // square, and works in the main window (which gets no menu) and, once Furnish has run, in the bench:
 //   Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Shift+R recover last session,
 //   Ctrl+Shift+C copy as text, Ctrl+Shift+E save worksheet as text, Ctrl+P print,
-//   Ctrl+N new puzzle, Ctrl+Shift+Delete clear square (the last two in the main window only: the bench's
-//   Edit menu has its own).
+//   Ctrl+N new puzzle (in the bench, from its Edit menu), Ctrl+Shift+Delete clear square (in the main
+//   window only: the bench's Edit menu has its own).
 // A session belongs to a file once it was opened from or saved to one. The file follows the undo history:
 // undoing an Open brings back the session's earlier file with its state.
 class SessionController : public QObject {
@@ -43,11 +43,13 @@ class SessionController : public QObject {
 
   // The action with the given objectName: OpenAction, SaveAction, SaveAsAction, RecoverAction,
   // CopyTextAction, SaveWorksheetAction, PrintAction, NewPuzzleAction, ClearSquareAction; null for
-  // any other name. The bench's Edit menu can take the last two, whose shortcuts then work there too.
+  // any other name.
   QAction* Action(const QString& objectName) const;
 
   // Puts the session's actions at the top of the bench's File menu (objectName "FileMenu"; made in the
-  // bench's menu bar when missing), with the recent files as a submenu. Call once per bench.
+  // bench's menu bar when missing), with the recent files as a submenu. The session's New puzzle takes
+  // the place of an entry "NewPuzzleAction" in the bench's "EditMenu": a new puzzle leaves the session's
+  // file, cribs and notes behind, which the form's alone would keep. Call once per bench.
   void Furnish(QMainWindow& bench);
 
   // Takes a session read at start-up over without a question or an undo step: the history starts there.
