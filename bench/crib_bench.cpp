@@ -79,7 +79,8 @@ void BM_PlaceShortCrib(benchmark::State& bench) {
       listed += placements.size();
       benchmark::DoNotOptimize(placements.data());
     }
-    milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    milliseconds +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   }
   const auto calls = static_cast<double>(bench.iterations() * cribs.size());
   bench.counters["listed"] = static_cast<double>(listed) / static_cast<double>(cribs.size());
@@ -103,7 +104,7 @@ void BM_PlaceCribKeystrokes(benchmark::State& bench) {
   std::vector<std::string> cribs;
   for (std::size_t k = 0; k < 16; ++k) {
     const std::string word = plain.substr(37 + 97 * (k % 8), 6 + 2 * (k % 4));
-    for (std::size_t n = 4; n <= word.size(); ++n) cribs.push_back(word.substr(0, n));  // typed
+    for (std::size_t n = 4; n <= word.size(); ++n) cribs.push_back(word.substr(0, n));      // typed
     for (std::size_t n = word.size() - 1; n >= 4; --n) cribs.push_back(word.substr(0, n));  // rubbed out
   }
   std::vector<double> milliseconds;

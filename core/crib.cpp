@@ -23,6 +23,14 @@ constexpr int ColOf(int letter) { return 2 * letter + 1; }
 // Search effort after which a placement that passed the three rules is kept unproven.
 constexpr int SearchBudget = 4000;
 
+using RootTable = std::array<std::int8_t, NodeCount>;  // each node's class, named by its root
+
+// A (row class, column class) pair as one index into a table, each class named by its root.
+constexpr int PairShift = 6;
+constexpr int PairMask = (1 << PairShift) - 1;
+constexpr int PairKeys = NodeCount << PairShift;
+constexpr int PairKey(int rowRoot, int colRoot) { return rowRoot << PairShift | colRoot; }
+
 // Union-find over the nodes. At each root: the class's value (0..4, or -1) and the letters whose row, and
 // whose column, lie in the class, so that every join can refuse what the three rules forbid at once.
 struct Classes {
@@ -50,6 +58,14 @@ struct Classes {
       x = Parent[x];
     }
     return x;
+  }
+
+  // Every node's root at once: a placement that passes the rules is looked at many times over (search,
+  // score, forced cells, equations), and a table read is cheaper than a walk up the tree each time.
+  RootTable Roots() {
+    RootTable root;
+    for (int node = 0; node < NodeCount; ++node) root[node] = static_cast<std::int8_t>(Find(node));
+    return root;
   }
 
   // Joins the classes of a and b; false when that breaks a rule: both hold a value (two different ones,
@@ -115,60 +131,40 @@ void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t p
   }
 }
 
-// Which letter a (row class, column class) pair names. Stamped so that it is never cleared between
-// placements.
-struct CellTable {
-  std::array<std::uint32_t, NodeCount * NodeCount> Stamp{};
-  std::array<std::int16_t, NodeCount * NodeCount> Value{};
-  std::uint32_t Current = 0;
-
-  void Next() {
-    if (++Current == 0) {
-      Stamp.fill(0);
-      Current = 1;
-    }
-  }
-  int Get(int key) const { return Stamp[key] == Current ? Value[key] : -1; }
-  void Set(int key, int value) {
-    Stamp[key] = Current;
-    Value[key] = static_cast<std::int16_t>(value);
-  }
-};
-
-// Fills the table with the letter each (row class, column class) pair names; Join has kept them apart.
-void FillTable(Classes& classes, CellTable& table) {
-  table.Next();
-  for (int letter = 0; letter < 26; ++letter)
-    table.Set(classes.Find(RowOf(letter)) * NodeCount + classes.Find(ColOf(letter)), letter);
-}
-
 // Whether the values 0..4 can be given to the classes so that every letter the equalities touch gets a
 // cell of its own. Backtracking over classes, most constrained first; values that no class holds yet and no
 // class is fixed to are interchangeable (moving rows and columns together changes nothing), so only the
 // smallest of them is tried. Gives up, answering true, after SearchBudget steps.
+//
+// It runs for every placement that passes the rules, thousands per short crib, and nearly always succeeds
+// in a handful of steps, so the step itself is kept cheap: what the choice of class and the room along the
+// lines need is kept up to date as values are given and taken back, rather than counted over all letters
+// at every step.
 class CellSearch {
  public:
-  explicit CellSearch(Classes& classes) {
+  CellSearch(const Classes& classes, const RootTable& root) {
     std::array<int, NodeCount> size{};
-    for (int node = 0; node < VarCount; ++node) ++size[classes.Find(node)];
+    for (int node = 0; node < VarCount; ++node) ++size[root[node]];
     std::array<int, NodeCount> index;
     index.fill(-1);
-    const auto classOf = [&](int root) {
-      if (index[root] < 0) {
-        index[root] = classCount_;
-        value_[classCount_] = classes.Value[root];
-        fixedValues_ |= classes.Value[root] >= 0 ? 1u << classes.Value[root] : 0u;
+    const auto classOf = [&](int r) {
+      if (index[r] < 0) {
+        index[r] = classCount_;
+        value_[classCount_] = classes.Value[r];
+        fixedValues_ |= classes.Value[r] >= 0 ? 1u << classes.Value[r] : 0u;
         ++classCount_;
       }
-      return index[root];
+      return index[r];
     };
     for (int letter = 0; letter < 26; ++letter) {
-      const int r = classes.Find(RowOf(letter));
-      const int c = classes.Find(ColOf(letter));
+      const int r = root[RowOf(letter)];
+      const int c = root[ColOf(letter)];
       const bool touched = size[r] > 1 || size[c] > 1 || classes.Value[r] >= 0 || classes.Value[c] >= 0;
       if (!touched) continue;
       row_[letterCount_] = classOf(r);
       col_[letterCount_] = classOf(c);
+      members_[row_[letterCount_]] |= 1u << letterCount_;
+      members_[col_[letterCount_]] |= 1u << letterCount_;
       ++letterCount_;
     }
   }
@@ -176,33 +172,47 @@ class CellSearch {
   bool Feasible() {
     if (letterCount_ > CellCount) return false;
     for (int i = 0; i < letterCount_; ++i) {
-      if (value_[row_[i]] < 0 || value_[col_[i]] < 0) continue;
-      const std::uint32_t bit = 1u << (value_[row_[i]] * 5 + value_[col_[i]]);
-      if (occupied_ & bit) return false;
-      occupied_ |= bit;
+      const bool rowKnown = Assigned(row_[i]);
+      const bool colKnown = Assigned(col_[i]);
+      if (rowKnown && colKnown) {
+        const std::uint32_t bit = 1u << (value_[row_[i]] * 5 + value_[col_[i]]);
+        if (occupied_ & bit) return false;
+        occupied_ |= bit;
+        ++lines_.RowUsed[value_[row_[i]]];
+        ++lines_.ColUsed[value_[col_[i]]];
+      } else if (rowKnown) {
+        ++lines_.RowPending[value_[row_[i]]];
+      } else if (colKnown) {
+        ++lines_.ColPending[value_[col_[i]]];
+      }
     }
     if (!LinesHaveRoom()) return false;
+    for (int k = 0; k < classCount_; ++k) {
+      if (Assigned(k)) continue;
+      total_[k] = static_cast<std::int8_t>(std::popcount(members_[k]));
+      for (std::uint32_t m = members_[k]; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        const int other = row_[i] == k ? col_[i] : row_[i];
+        placed_[k] += other == k || Assigned(other);
+      }
+    }
     return Solve();
   }
 
  private:
+  // Per value v: letters whose row (column) is known to be v and whose column (row) is not yet, and cells
+  // taken in row (column) v.
+  struct Lines {
+    std::array<std::int8_t, 5> RowPending{}, ColPending{}, RowUsed{}, ColUsed{};
+  };
+
   bool Assigned(int k) const { return value_[k] >= 0; }
 
   // Letters with one coordinate known must find free, distinct cells along that line.
   bool LinesHaveRoom() const {
-    std::array<int, 5> rowPending{};
-    std::array<int, 5> colPending{};
-    for (int i = 0; i < letterCount_; ++i) {
-      const bool rowKnown = Assigned(row_[i]);
-      const bool colKnown = Assigned(col_[i]);
-      if (rowKnown && !colKnown) ++rowPending[value_[row_[i]]];
-      if (colKnown && !rowKnown) ++colPending[value_[col_[i]]];
-    }
     for (int v = 0; v < 5; ++v) {
-      const std::uint32_t rowMask = 0x1Fu << (5 * v);
-      const std::uint32_t colMask = 0x108421u << v;
-      if (rowPending[v] > 5 - std::popcount(occupied_ & rowMask)) return false;
-      if (colPending[v] > 5 - std::popcount(occupied_ & colMask)) return false;
+      if (lines_.RowPending[v] + lines_.RowUsed[v] > 5 || lines_.ColPending[v] + lines_.ColUsed[v] > 5)
+        return false;
     }
     return true;
   }
@@ -213,30 +223,16 @@ class CellSearch {
     int best = -1;
     int bestPlaced = -1;
     int bestTotal = -1;
-    std::array<int, 52> placed{};
-    std::array<int, 52> total{};
-    for (int i = 0; i < letterCount_; ++i) {
-      const int r = row_[i];
-      const int c = col_[i];
-      if (!Assigned(r)) {
-        ++total[r];
-        if (Assigned(c) || c == r) ++placed[r];
-      }
-      if (!Assigned(c) && c != r) {
-        ++total[c];
-        if (Assigned(r)) ++placed[c];
-      }
-    }
     std::uint32_t used = fixedValues_;
     for (int k = 0; k < classCount_; ++k) {
       if (Assigned(k)) {
         used |= 1u << value_[k];
         continue;
       }
-      if (placed[k] > bestPlaced || (placed[k] == bestPlaced && total[k] > bestTotal)) {
+      if (placed_[k] > bestPlaced || (placed_[k] == bestPlaced && total_[k] > bestTotal)) {
         best = k;
-        bestPlaced = placed[k];
-        bestTotal = total[k];
+        bestPlaced = placed_[k];
+        bestTotal = total_[k];
       }
     }
     if (best < 0) return true;
@@ -252,21 +248,38 @@ class CellSearch {
     return false;
   }
 
+  // Gives class k the value v and goes on searching; takes it back (with all that follows from it) when
+  // that fails.
   bool TryValue(int k, int v) {
-    const std::uint32_t before = occupied_;
+    const std::uint32_t occupied = occupied_;
+    const Lines lines = lines_;
+    const auto placed = placed_;
     value_[k] = static_cast<std::int8_t>(v);
     bool ok = true;
-    for (int i = 0; i < letterCount_ && ok; ++i) {
-      if (row_[i] != k && col_[i] != k) continue;
-      if (!Assigned(row_[i]) || !Assigned(col_[i])) continue;
-      const std::uint32_t bit = 1u << (value_[row_[i]] * 5 + value_[col_[i]]);
+    for (std::uint32_t m = members_[k]; m != 0 && ok; m &= m - 1) {
+      const int i = std::countr_zero(m);
+      const int r = row_[i];
+      const int c = col_[i];
+      const int other = r == k ? c : r;
+      if (other != k && !Assigned(other)) {
+        // The letter now waits along line v for its other coordinate, which would place it.
+        (r == k ? lines_.RowPending : lines_.ColPending)[v]++;
+        ++placed_[other];
+        continue;
+      }
+      if (other != k) (r == k ? lines_.ColPending : lines_.RowPending)[value_[other]]--;
+      const std::uint32_t bit = 1u << (value_[r] * 5 + value_[c]);
       ok = !(occupied_ & bit);
       occupied_ |= bit;
+      ++lines_.RowUsed[value_[r]];
+      ++lines_.ColUsed[value_[c]];
     }
     ok = ok && LinesHaveRoom() && Solve();
     if (!ok) {
       value_[k] = -1;
-      occupied_ = before;
+      occupied_ = occupied;
+      lines_ = lines;
+      placed_ = placed;
     }
     return ok;
   }
@@ -276,6 +289,12 @@ class CellSearch {
   std::array<std::int8_t, 52> value_{};
   std::array<int, 26> row_{};
   std::array<int, 26> col_{};
+  std::array<std::uint32_t, 52> members_{};  // per class, the letters (by index) with a coordinate in it
+  // Per class not yet given a value: its letters whose other coordinate has a value or lies in the class too
+  // (those it would place), and all its letters.
+  std::array<std::int8_t, 52> placed_{};
+  std::array<std::int8_t, 52> total_{};
+  Lines lines_;
   std::uint32_t fixedValues_ = 0;
   std::uint32_t occupied_ = 0;
   int steps_ = 0;
@@ -290,20 +309,18 @@ constexpr int TabledMass = 800;  // expected counts t = 0..800 in steps of one, 
 
 // ClumpLog(k, t) = log of the mean over the 26 letters X of P(X)^k exp(-P(X) t): how likely k positions
 // sharing one cell whose letter is unknown are, when t positions would hold that cell's letter if it had
-// probability 1. Rows are made on first use.
+// probability 1. Tabled for k up to TabledCount and t below TabledMass, one row per k made on first use;
+// Exact gives the rest.
 class ClumpTable {
  public:
-  double operator()(int k, double t) {
-    if (k > TabledCount || t >= TabledMass) return Exact(k, t);
+  // The row for k (at most TabledCount): ClumpLog(k, i) at i = 0..TabledMass.
+  const float* Row(int k) {
     std::call_once(made_[k], [&] {
       for (int i = 0; i <= TabledMass; ++i) rows_[k][i] = static_cast<float>(Exact(k, i));
     });
-    const int i = static_cast<int>(t);
-    const double w = t - i;
-    return (1 - w) * rows_[k][i] + w * rows_[k][i + 1];
+    return rows_[k].data();
   }
 
- private:
   static double Exact(int k, double t) {
     // Scaled by the largest term so that high counts do not underflow.
     std::array<double, 26> terms{};
@@ -317,6 +334,7 @@ class ClumpTable {
     return top + std::log(sum / 26);
   }
 
+ private:
   std::array<std::once_flag, TabledCount + 1> made_;
   std::array<std::array<float, TabledMass + 1>, TabledCount + 1> rows_{};
 };
@@ -342,120 +360,253 @@ ClumpTable& Clump() {
 // - a pair that names no letter holds one letter unknown: its count weighs as the mean over the letters,
 //   which rewards positions that clump as a common letter does and the plaintext must.
 // Readings that the filled cells give under any placement weigh nothing, but lend their letters as context.
+//
+// A short crib leaves thousands of placements per period, each scored over the whole text, so the work per
+// placement is kept to one pass over the positions that count: what depends only on the period (each
+// position's nodes, what the filled cells read, which positions count) is worked out once per period, the
+// tables are cleared entry by entry rather than whole, and class shares are kept from one placement to the
+// next while N stays the same. The terms and the order in which they are summed are those of a plain pass,
+// so the score does not depend on these savings.
 class Scorer {
  public:
-  std::vector<std::int8_t> BaseRead;  // letter the filled cells alone read at each position, else -1
+  Scorer() : cells_(PairKeys, 0), shares_(CipherCapacity + 1) {}
 
-  double Score(Classes& classes, const CellTable& table, const std::vector<int>& rows,
-               const std::vector<int>& cols, std::int32_t offset, const std::vector<int>& cribLetters) {
-    const auto length = static_cast<std::int32_t>(rows.size());
-    const auto cribEnd = offset + static_cast<std::int32_t>(cribLetters.size());
-    const auto isCrib = [&](std::int32_t j) { return j >= offset && j < cribEnd; };
-    known_.assign(rows.size(), -1);
-    pairs_.clear();
-    rowHits_.fill(0);
-    colHits_.fill(0);
-    count_.Next();
-    std::array<int, VarCount> root;
-    for (int node = 0; node < VarCount; ++node) root[node] = classes.Find(node);
-    int open = 0;
-    for (std::int32_t j = 0; j < length; ++j) {
-      if (isCrib(j)) {
-        known_[j] = static_cast<std::int8_t>(cribLetters[j - offset]);
-        continue;
-      }
-      if (rows[j] < 0 || cols[j] < 0) continue;
-      const int r = root[rows[j]];
-      const int c = root[cols[j]];
-      const int key = r * NodeCount + c;
-      known_[j] = static_cast<std::int8_t>(table.Get(key));
-      if (BaseRead[j] >= 0) continue;
-      ++open;
-      ++rowHits_[r];
-      ++colHits_[c];
-      const int k = count_.Get(key);
-      if (k < 0) pairs_.push_back(key);
-      count_.Set(key, std::max(k, 0) + 1);
+  // Works out what does not depend on the placement for one period: the row and column node of each
+  // position's plaintext letter (-1 where its ciphertext byte is no letter), the letter the filled cells
+  // alone read there, and the positions that count.
+  void StartPeriod(const SolverState& state, std::int32_t length, std::int64_t period, Classes& base,
+                   const std::vector<std::int8_t>& baseLetter) {
+    PositionNodes(state, length, period, rows_, cols_);
+    baseRead_.assign(rows_.size(), -1);
+    open_.clear();
+    openBefore_.assign(rows_.size() + 1, 0);
+    for (std::size_t j = 0; j < rows_.size(); ++j) {
+      openBefore_[j] = static_cast<std::int32_t>(open_.size());
+      if (rows_[j] < 0 || cols_[j] < 0) continue;
+      baseRead_[j] = baseLetter[PairKey(base.Find(rows_[j]), base.Find(cols_[j]))];
+      if (baseRead_[j] < 0)
+        open_.push_back({static_cast<std::int16_t>(j), static_cast<std::int8_t>(rows_[j]),
+                         static_cast<std::int8_t>(cols_[j])});
     }
+    openBefore_[rows_.size()] = static_cast<std::int32_t>(open_.size());
+    nodeRowHits_.fill(0);
+    nodeColHits_.fill(0);
+    for (const OpenPosition& position : open_) {
+      ++nodeRowHits_[position.Row];
+      ++nodeColHits_[position.Col];
+    }
+    pairs_.resize(open_.size());
+    terms_.resize(open_.size());
+    readings_.resize(open_.size());
+  }
+
+  int RowNode(std::int32_t j) const { return rows_[static_cast<std::size_t>(j)]; }
+  int ColNode(std::int32_t j) const { return cols_[static_cast<std::size_t>(j)]; }
+
+  double Score(const RootTable& root, std::int32_t offset, const std::vector<int>& cribLetters) {
+    const auto cribEnd = offset + static_cast<std::int32_t>(cribLetters.size());
+    // Positions that count: those of open_ outside the crib, which is one stretch of it.
+    const std::size_t cribFirst = static_cast<std::size_t>(openBefore_[static_cast<std::size_t>(offset)]);
+    const std::size_t cribLast = static_cast<std::size_t>(openBefore_[static_cast<std::size_t>(cribEnd)]);
+    const int open = static_cast<int>(open_.size() - (cribLast - cribFirst));
     if (open == 0) return 0;
 
-    double score = 0;
-    // Per class: its share f, its saturated share min(1, f / 0.2), and the log of their ratio.
+    // The letter each (row class, column class) pair names; Join has kept the letters' pairs apart.
+    for (int letter = 0; letter < 26; ++letter)
+      cells_[Key(root, RowOf(letter), ColOf(letter))] =
+          static_cast<std::uint16_t>((letter + 1) << LetterShift);
+    // Each class's count of positions: its nodes' counts over the period, less the positions the crib covers.
+    rowHits_.fill(0);
+    colHits_.fill(0);
     for (int node = 0; node < NodeCount; ++node) {
-      const double fr = static_cast<double>(rowHits_[node]) / open;
-      const double fc = static_cast<double>(colHits_[node]) / open;
-      rowShare_[node] = {fr, std::min(1.0, fr / ValueShare),
-                         fr > 0 ? std::log(std::min(1.0, fr / ValueShare) / fr) : 0};
-      colShare_[node] = {fc, std::min(1.0, fc / ValueShare),
-                         fc > 0 ? std::log(std::min(1.0, fc / ValueShare) / fc) : 0};
+      rowHits_[root[node]] += nodeRowHits_[node];
+      colHits_[root[node]] += nodeColHits_[node];
     }
-    const auto weigh = [&](int key, int k, int letter) {
-      const Share& r = rowShare_[key / NodeCount];
-      const Share& c = colShare_[key % NodeCount];
-      const double mu = r.F * c.F * open;
-      const double t = r.Saturated * c.Saturated * open;
-      const double base = k * (r.LogRatio + c.LogRatio) + mu;  // k log B + mu
-      if (letter >= 0)
-        return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
-      return base + Clump()(k, t);
+    for (std::size_t p = cribFirst; p < cribLast; ++p) {
+      --rowHits_[root[open_[p].Row]];
+      --colHits_[root[open_[p].Col]];
+    }
+    // The pairs in the order first met and the new readings, written without branches: this loop runs over
+    // the whole text for every placement.
+    std::uint16_t* const cells = cells_.data();
+    int* const pairs = pairs_.data();
+    std::int32_t* const readings = readings_.data();
+    std::size_t pairCount = 0;
+    std::size_t readingCount = 0;
+    const auto tally = [&](std::size_t from, std::size_t to) {
+      for (std::size_t p = from; p < to; ++p) {
+        const OpenPosition position = open_[p];
+        const int key = PairKey(root[position.Row], root[position.Col]);
+        pairs[pairCount] = key;
+        const unsigned cell = cells[key]++;
+        pairCount += (cell & CountMask) == 0;
+        readings[readingCount] = position.Index;
+        readingCount += cell >= (1u << LetterShift);
+      }
     };
-    for (const int key : pairs_) score += weigh(key, count_.Get(key), table.Get(key));
+    tally(0, cribFirst);
+    tally(cribLast, open_.size());
+
+    for (int node = 0; node < NodeCount; ++node) {
+      if (rowHits_[node] > 0) rowShare_[node] = ShareOf(rowHits_[node], open);
+      if (colHits_[node] > 0) colShare_[node] = ShareOf(colHits_[node], open);
+    }
+    double score = WeighPairs(pairCount, open);
     // A letter read nowhere was still due some readings.
     for (int letter = 0; letter < 26; ++letter) {
-      const int key = classes.Find(RowOf(letter)) * NodeCount + classes.Find(ColOf(letter));
-      if (count_.Get(key) < 0 && rowHits_[key / NodeCount] > 0 && colHits_[key % NodeCount] > 0)
-        score += weigh(key, 0, letter);
+      const int key = Key(root, RowOf(letter), ColOf(letter));
+      if ((cells[key] & CountMask) == 0 && rowHits_[key >> PairShift] > 0 && colHits_[key & PairMask] > 0)
+        score += Weigh(key, 0, letter, open);
     }
-    // Digraph context in place of single-letter odds wherever a new reading touches a known letter.
-    for (std::int32_t j = 1; j < length; ++j) {
-      const int letter = known_[j];
-      const int before = known_[j - 1];
-      if (letter < 0 || before < 0) continue;
-      const bool readingHere = !isCrib(j) && BaseRead[j] < 0;
-      const bool readingBefore = !isCrib(j - 1) && BaseRead[j - 1] < 0;
-      if (readingHere || readingBefore) score += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
+
+    // Digraph context in place of single-letter odds wherever a new reading touches a known letter: at each
+    // reading and at the position after it, in text order.
+    const auto known = [&](std::int32_t j) -> int {
+      if (j >= offset && j < cribEnd) return cribLetters[static_cast<std::size_t>(j - offset)];
+      if (RowNode(j) < 0 || ColNode(j) < 0) return -1;
+      return LetterIn(cells[Key(root, RowNode(j), ColNode(j))]);
+    };
+    const auto length = static_cast<std::int32_t>(rows_.size());
+    std::int32_t done = 0;  // positions below this have had their turn
+    for (std::size_t i = 0; i < readingCount; ++i) {
+      const std::int32_t reading = readings[i];
+      for (std::int32_t j = std::max(reading, done); j <= reading + 1 && j < length; ++j) {
+        if (j == 0) continue;
+        const int letter = known(j);
+        const int before = known(j - 1);
+        if (letter >= 0 && before >= 0) score += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
+      }
+      done = reading + 2;
     }
+
+    for (std::size_t i = 0; i < pairCount; ++i) cells[pairs[i]] = 0;
+    for (int letter = 0; letter < 26; ++letter) cells[Key(root, RowOf(letter), ColOf(letter))] = 0;
     return score;
   }
 
  private:
-  std::vector<std::int8_t> known_;  // letter known at each position under this placement, else -1
-  std::vector<int> pairs_;          // pairs met, in order
+  struct OpenPosition {
+    std::int16_t Index;  // text position
+    std::int8_t Row;     // node of its plaintext letter's row
+    std::int8_t Col;     // and of its column
+  };
+  struct Share {
+    double F, Saturated, LogRatio;  // a class's share f, min(1, f / 0.2), and the log of their ratio
+  };
+  struct KeptShare {
+    int Open = -1;  // N it was worked out for
+    Share Value{};
+  };
+
+  static constexpr int LetterShift = 10;
+  static_assert(CipherCapacity < (1 << LetterShift), "a pair's count must fit below the letter");
+  static constexpr unsigned CountMask = (1u << LetterShift) - 1;
+  static int LetterIn(unsigned cell) { return static_cast<int>(cell >> LetterShift) - 1; }
+
+  static int Key(const RootTable& root, int rowNode, int colNode) {
+    return PairKey(root[rowNode], root[colNode]);
+  }
+
+  // The sum of the weights of the first pairCount pairs_, in order. The weights are worked out first and
+  // summed after: the sum's order is fixed, and apart from the work on each pair it keeps its running total
+  // in a register.
+  double WeighPairs(std::size_t pairCount, int open) {
+    for (std::size_t i = 0; i < pairCount; ++i) {
+      const int key = pairs_[i];
+      terms_[i] = Weigh(key, cells_[key] & CountMask, LetterIn(cells_[key]), open);
+    }
+    double score = 0;
+    for (std::size_t i = 0; i < pairCount; ++i) score += terms_[i];
+    return score;
+  }
+
+  // Weighs k positions at the pair key (letter: the letter it names, else -1) when N is open.
+  double Weigh(int key, int k, int letter, int open) {
+    const Share& r = rowShare_[key >> PairShift];
+    const Share& c = colShare_[key & PairMask];
+    const double mu = r.F * c.F * open;
+    const double t = r.Saturated * c.Saturated * open;
+    const double base = k * (r.LogRatio + c.LogRatio) + mu;  // k log B + mu
+    if (letter >= 0)
+      return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
+    return base + ClumpLog(k, t);
+  }
+
+  // A class's share depends only on its count of positions and N, which a crib moved along the text changes
+  // seldom, so it is kept rather than taking two logs per class and placement.
+  const Share& ShareOf(int hits, int open) {
+    KeptShare& kept = shares_[static_cast<std::size_t>(hits)];
+    if (kept.Open != open) {
+      const double f = static_cast<double>(hits) / open;
+      kept.Open = open;
+      kept.Value = {f, std::min(1.0, f / ValueShare),
+                    f > 0 ? std::log(std::min(1.0, f / ValueShare) / f) : 0};
+    }
+    return kept.Value;
+  }
+
+  double ClumpLog(int k, double t) {
+    if (k > TabledCount || t >= TabledMass) return ClumpTable::Exact(k, t);
+    const float*& row = clumpRows_[static_cast<std::size_t>(k)];
+    if (row == nullptr) row = Clump().Row(k);
+    const int i = static_cast<int>(t);
+    const double w = t - i;
+    return (1 - w) * row[i] + w * row[i + 1];
+  }
+
+  std::vector<int> rows_;                 // per position: node of its plaintext letter's row, else -1
+  std::vector<int> cols_;                 // and of its column
+  std::vector<std::int8_t> baseRead_;     // letter the filled cells alone read at each position, else -1
+  std::vector<OpenPosition> open_;        // positions with both nodes that the filled cells do not read
+  std::vector<std::int32_t> openBefore_;  // per position j: how many of open_ lie before j
+  // Per pair key, in one entry so that the pass over the text reads one table: the letter the pair names
+  // plus one (0 for none) above LetterShift, and below it the count of positions with that pair. Zero
+  // between placements.
+  std::vector<std::uint16_t> cells_;
+  std::array<int, NodeCount> nodeRowHits_{};  // per node: positions of open_ whose row is that node
+  std::array<int, NodeCount> nodeColHits_{};  // and whose column is
+  std::vector<int> pairs_;                    // pairs met, in text order (room for one per position)
+  std::vector<double> terms_;                 // the pairs' weights, in the order of pairs_
+  std::vector<std::int32_t> readings_;        // positions newly read, in text order (likewise)
   std::array<int, NodeCount> rowHits_{};
   std::array<int, NodeCount> colHits_{};
-  CellTable count_;  // positions per pair
-  struct Share {
-    double F, Saturated, LogRatio;
-  };
   std::array<Share, NodeCount> rowShare_{};
   std::array<Share, NodeCount> colShare_{};
+  std::vector<KeptShare> shares_;  // by a class's count of positions
+  std::array<const float*, TabledCount + 1> clumpRows_{};
 };
 
-std::string NodeName(int node) {
-  std::string name = node % 2 == 0 ? "row " : "col ";
-  name += static_cast<char>('A' + node / 2);
-  return name;
-}
-
-std::vector<std::string> EquationLines(Classes& classes) {
-  std::vector<std::string> lines;
+// Each line is sized before it is written: most are short enough to be kept inside the string itself, and a
+// short crib has thousands of placements to write.
+std::vector<std::string> EquationLines(const Classes& classes, const RootTable& root) {
+  std::array<int, NodeCount> members{};
+  for (int node = 0; node < VarCount; ++node) ++members[root[node]];
   std::array<int, NodeCount> lineOf;
   lineOf.fill(-1);
-  std::array<int, NodeCount> members{};
-  for (int node = 0; node < VarCount; ++node) ++members[classes.Find(node)];
+  int lineCount = 0;
   for (int node = 0; node < VarCount; ++node) {
-    const int root = classes.Find(node);
-    if (members[root] < 2 && classes.Value[root] < 0) continue;
-    if (lineOf[root] < 0) {
-      lineOf[root] = static_cast<int>(lines.size());
-      lines.push_back(NodeName(node));
-    } else {
-      lines[static_cast<std::size_t>(lineOf[root])] += " = " + NodeName(node);
-    }
+    const int r = root[node];
+    if (lineOf[r] < 0 && (members[r] > 1 || classes.Value[r] >= 0)) lineOf[r] = lineCount++;
   }
-  for (int root = 0; root < NodeCount; ++root) {
-    if (lineOf[root] >= 0 && classes.Value[root] >= 0)
-      lines[static_cast<std::size_t>(lineOf[root])] += " = " + std::to_string(classes.Value[root]);
+  std::vector<std::string> lines(static_cast<std::size_t>(lineCount));
+  for (int node = 0; node < VarCount; ++node) {
+    const int r = root[node];
+    if (lineOf[r] < 0) continue;
+    std::string& line = lines[static_cast<std::size_t>(lineOf[r])];
+    if (line.empty()) {
+      // "row X" per member, " = " between them, and " = v" for a value.
+      line.reserve(static_cast<std::size_t>(8 * members[r] - 3 + (classes.Value[r] >= 0 ? 4 : 0)));
+    } else {
+      line += " = ";
+    }
+    line += node % 2 == 0 ? "row " : "col ";
+    line += static_cast<char>('A' + node / 2);
+  }
+  for (int r = 0; r < NodeCount; ++r) {
+    if (lineOf[r] < 0 || classes.Value[r] < 0) continue;
+    std::string& line = lines[static_cast<std::size_t>(lineOf[r])];
+    line += " = ";
+    line += static_cast<char>('0' + classes.Value[r]);
   }
   return lines;
 }
@@ -503,57 +654,58 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
   }
 
   // The letter the filled cells alone name for each pair of classes.
-  std::vector<std::int8_t> baseLetter(NodeCount * NodeCount, -1);
+  std::vector<std::int8_t> baseLetter(PairKeys, -1);
   for (int letter = 0; letter < 26; ++letter)
-    baseLetter[base.Find(RowOf(letter)) * NodeCount + base.Find(ColOf(letter))] =
+    baseLetter[PairKey(base.Find(RowOf(letter)), base.Find(ColOf(letter)))] =
         static_cast<std::int8_t>(letter);
 
-  std::vector<int> rows;
-  std::vector<int> cols;
-  CellTable table;
   Scorer scorer;
   for (std::int32_t period = lowest; period <= highest; ++period) {
-    PositionNodes(state, length, period, rows, cols);
-    scorer.BaseRead.assign(rows.size(), -1);
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-      if (rows[j] >= 0 && cols[j] >= 0)
-        scorer.BaseRead[j] = baseLetter[base.Find(rows[j]) * NodeCount + base.Find(cols[j])];
-    }
+    scorer.StartPeriod(state, length, period, base, baseLetter);
     for (std::int32_t offset = 0; offset + cribLength <= length; ++offset) {
       Classes classes = base;
       bool consistent = true;
       for (const std::int32_t t : joinOrder) {
         if (!consistent) break;
-        const auto i = static_cast<std::size_t>(offset + t);
-        consistent =
-            classes.Join(RowOf(cribLetters[t]), rows[i]) && classes.Join(ColOf(cribLetters[t]), cols[i]);
+        consistent = classes.Join(RowOf(cribLetters[t]), scorer.RowNode(offset + t)) &&
+                     classes.Join(ColOf(cribLetters[t]), scorer.ColNode(offset + t));
       }
       if (!consistent) continue;
-      if (!CellSearch(classes).Feasible()) continue;
+      const RootTable root = classes.Roots();
+      if (!CellSearch(classes, root).Feasible()) continue;
 
-      CribPlacement placement;
+      CribPlacement& placement = placements.emplace_back();
       placement.Period = period;
       placement.Offset = offset;
-      FillTable(classes, table);
-      placement.Score = scorer.Score(classes, table, rows, cols, offset, cribLetters);
+      placement.Score = scorer.Score(root, offset, cribLetters);
       std::fill(placement.ForcedCells, placement.ForcedCells + CellCount, EmptyCell);
       for (int letter = 0; letter < 26; ++letter) {
-        const int r = classes.Value[classes.Find(RowOf(letter))];
-        const int c = classes.Value[classes.Find(ColOf(letter))];
+        const int r = classes.Value[root[RowOf(letter)]];
+        const int c = classes.Value[root[ColOf(letter)]];
         if (r < 0 || c < 0 || IsCipherLetter(state.KeySquare[r * 5 + c])) continue;
         placement.ForcedCells[r * 5 + c] = static_cast<char>('A' + letter);
       }
-      placement.Equations = EquationLines(classes);
-      placements.push_back(std::move(placement));
+      placement.Equations = EquationLines(classes, root);
     }
   }
 
-  std::stable_sort(placements.begin(), placements.end(), [](const CribPlacement& a, const CribPlacement& b) {
-    if (a.Score != b.Score) return a.Score > b.Score;
-    if (a.Period != b.Period) return a.Period < b.Period;
-    return a.Offset < b.Offset;
+  // Strongest first; placements came period by period and offset by offset, so their index breaks ties as
+  // the smaller period, then the smaller offset. Sorting small records and moving each placement once spares
+  // moving thousands of placements with their equations through the sort.
+  struct Rank {
+    double Score;
+    std::uint32_t Index;
+  };
+  std::vector<Rank> ranks(placements.size());
+  for (std::size_t i = 0; i < placements.size(); ++i)
+    ranks[i] = {placements[i].Score, static_cast<std::uint32_t>(i)};
+  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+    return a.Score != b.Score ? a.Score > b.Score : a.Index < b.Index;
   });
-  return placements;
+  std::vector<CribPlacement> sorted;
+  sorted.reserve(placements.size());
+  for (const Rank& rank : ranks) sorted.push_back(std::move(placements[rank.Index]));
+  return sorted;
 }
 
 }  // namespace bifid
