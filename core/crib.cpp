@@ -143,13 +143,13 @@ void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t p
 class CellSearch {
  public:
   CellSearch(const Classes& classes, const RootTable& root) {
-    std::array<int, NodeCount> size{};
+    std::array<std::int8_t, NodeCount> size{};
     for (int node = 0; node < VarCount; ++node) ++size[root[node]];
-    std::array<int, NodeCount> index;
+    std::array<std::int8_t, NodeCount> index;
     index.fill(-1);
     const auto classOf = [&](int r) {
       if (index[r] < 0) {
-        index[r] = classCount_;
+        index[r] = static_cast<std::int8_t>(classCount_);
         value_[classCount_] = classes.Value[r];
         fixedValues_ |= classes.Value[r] >= 0 ? 1u << classes.Value[r] : 0u;
         ++classCount_;
@@ -189,12 +189,15 @@ class CellSearch {
     if (!LinesHaveRoom()) return false;
     for (int k = 0; k < classCount_; ++k) {
       if (Assigned(k)) continue;
-      total_[k] = static_cast<std::int8_t>(std::popcount(members_[k]));
+      int placed = 0;
+      int total = 0;
       for (std::uint32_t m = members_[k]; m != 0; m &= m - 1) {
         const int i = std::countr_zero(m);
         const int other = row_[i] == k ? col_[i] : row_[i];
-        placed_[k] += other == k || Assigned(other);
+        placed += other == k || Assigned(other);
+        ++total;
       }
+      rank_[k] = static_cast<std::uint16_t>(placed * PlacedUnit + total * TotalUnit + (MaxClasses - 1 - k));
     }
     return Solve();
   }
@@ -205,6 +208,12 @@ class CellSearch {
   struct Lines {
     std::array<std::int8_t, 5> RowPending{}, ColPending{}, RowUsed{}, ColUsed{};
   };
+
+  // A class's claim to be given a value next, as one number so that the next class is the largest: the
+  // letters it would place now, then all its letters, then the earlier class. Zero once it has a value.
+  static constexpr int MaxClasses = 64;  // more than the 52 coordinates
+  static constexpr int TotalUnit = MaxClasses;
+  static constexpr int PlacedUnit = 32 * TotalUnit;  // a class has at most 26 letters
 
   bool Assigned(int k) const { return value_[k] >= 0; }
 
@@ -220,23 +229,13 @@ class CellSearch {
   bool Solve() {
     if (++steps_ > SearchBudget) return true;
     // Most constrained class: the most letters it would place now, then the most letters overall.
-    int best = -1;
-    int bestPlaced = -1;
-    int bestTotal = -1;
-    std::uint32_t used = fixedValues_;
-    for (int k = 0; k < classCount_; ++k) {
-      if (Assigned(k)) {
-        used |= 1u << value_[k];
-        continue;
-      }
-      if (placed_[k] > bestPlaced || (placed_[k] == bestPlaced && total_[k] > bestTotal)) {
-        best = k;
-        bestPlaced = placed_[k];
-        bestTotal = total_[k];
-      }
-    }
-    if (best < 0) return true;
+    unsigned top = 0;
+    for (int k = 0; k < classCount_; ++k) top = std::max<unsigned>(top, rank_[k]);
+    if (top == 0) return true;
+    const int best = MaxClasses - 1 - static_cast<int>(top % MaxClasses);
 
+    std::uint32_t used = fixedValues_;
+    for (int v = 0; v < 5; ++v) used |= searchUses_[v] > 0 ? 1u << v : 0u;
     bool freshTried = false;
     for (int v = 0; v < 5; ++v) {
       if (!(used & (1u << v))) {
@@ -253,8 +252,10 @@ class CellSearch {
   bool TryValue(int k, int v) {
     const std::uint32_t occupied = occupied_;
     const Lines lines = lines_;
-    const auto placed = placed_;
+    const auto rank = rank_;
     value_[k] = static_cast<std::int8_t>(v);
+    rank_[k] = 0;
+    ++searchUses_[v];
     bool ok = true;
     for (std::uint32_t m = members_[k]; m != 0 && ok; m &= m - 1) {
       const int i = std::countr_zero(m);
@@ -264,7 +265,7 @@ class CellSearch {
       if (other != k && !Assigned(other)) {
         // The letter now waits along line v for its other coordinate, which would place it.
         (r == k ? lines_.RowPending : lines_.ColPending)[v]++;
-        ++placed_[other];
+        rank_[other] = static_cast<std::uint16_t>(rank_[other] + PlacedUnit);
         continue;
       }
       if (other != k) (r == k ? lines_.ColPending : lines_.RowPending)[value_[other]]--;
@@ -277,9 +278,10 @@ class CellSearch {
     ok = ok && LinesHaveRoom() && Solve();
     if (!ok) {
       value_[k] = -1;
+      --searchUses_[v];
       occupied_ = occupied;
       lines_ = lines;
-      placed_ = placed;
+      rank_ = rank;
     }
     return ok;
   }
@@ -287,13 +289,11 @@ class CellSearch {
   int classCount_ = 0;
   int letterCount_ = 0;
   std::array<std::int8_t, 52> value_{};
-  std::array<int, 26> row_{};
-  std::array<int, 26> col_{};
+  std::array<std::int8_t, 26> row_{};
+  std::array<std::int8_t, 26> col_{};
   std::array<std::uint32_t, 52> members_{};  // per class, the letters (by index) with a coordinate in it
-  // Per class not yet given a value: its letters whose other coordinate has a value or lies in the class too
-  // (those it would place), and all its letters.
-  std::array<std::int8_t, 52> placed_{};
-  std::array<std::int8_t, 52> total_{};
+  std::array<std::uint16_t, 52> rank_{};
+  std::array<std::int8_t, 5> searchUses_{};  // per value, the classes the search has given it
   Lines lines_;
   std::uint32_t fixedValues_ = 0;
   std::uint32_t occupied_ = 0;
@@ -507,18 +507,46 @@ class Scorer {
     return PairKey(root[rowNode], root[colNode]);
   }
 
-  // The sum of the weights of the first pairCount pairs_, in order. The weights are worked out first and
-  // summed after: the sum's order is fixed, and apart from the work on each pair it keeps its running total
-  // in a register.
+  // The sum of the weights of the first pairCount pairs_, in order: the terms of Weigh, written out here
+  // so that the loop over the pairs (hundreds per placement) calls nothing on its usual path and keeps its
+  // values in registers. The clump rows it needs are fetched before it, and the terms are summed after it,
+  // in the same order.
   double WeighPairs(std::size_t pairCount, int open) {
+    const std::uint16_t* const cells = cells_.data();
+    const int* const pairs = pairs_.data();
+    double* const terms = terms_.data();
+    unsigned most = 0;
+    for (std::size_t i = 0; i < pairCount; ++i) most = std::max(most, cells[pairs[i]] & CountMask);
+    for (unsigned k = 1; k <= std::min<unsigned>(most, TabledCount); ++k) {
+      if (clumpRows_[k] == nullptr) clumpRows_[k] = Clump().Row(static_cast<int>(k));
+    }
     for (std::size_t i = 0; i < pairCount; ++i) {
-      const int key = pairs_[i];
-      terms_[i] = Weigh(key, cells_[key] & CountMask, LetterIn(cells_[key]), open);
+      const int key = pairs[i];
+      const unsigned cell = cells[key];
+      const int k = static_cast<int>(cell & CountMask);
+      const int letter = LetterIn(cell);
+      const Share& r = rowShare_[key >> PairShift];
+      const Share& c = colShare_[key & PairMask];
+      const double mu = r.F * c.F * open;
+      const double t = r.Saturated * c.Saturated * open;
+      const double base = k * (r.LogRatio + c.LogRatio) + mu;
+      if (letter >= 0) {
+        terms[i] = base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
+      } else if (k <= TabledCount && t < TabledMass) [[likely]] {
+        const float* const row = clumpRows_[static_cast<std::size_t>(k)];
+        const int at = static_cast<int>(t);
+        const double w = t - at;
+        terms[i] = base + ((1 - w) * row[at] + w * row[at + 1]);
+      } else {
+        terms[i] = base + ExactClump(k, t);
+      }
     }
     double score = 0;
-    for (std::size_t i = 0; i < pairCount; ++i) score += terms_[i];
+    for (std::size_t i = 0; i < pairCount; ++i) score += terms[i];
     return score;
   }
+
+  [[gnu::noinline, gnu::cold]] static double ExactClump(int k, double t) { return ClumpTable::Exact(k, t); }
 
   // Weighs k positions at the pair key (letter: the letter it names, else -1) when N is open.
   double Weigh(int key, int k, int letter, int open) {
