@@ -23,7 +23,7 @@ constexpr int ColOf(int letter) { return 2 * letter + 1; }
 // Search effort after which a placement that passed the three rules is kept unproven.
 constexpr int SearchBudget = 4000;
 
-using RootTable = std::array<std::int8_t, NodeCount>;  // each node's class, named by its root
+using RootTable = std::array<std::uint8_t, NodeCount>;  // each node's class, named by its root
 
 // A (row class, column class) pair as one index into a table, each class named by its root.
 constexpr int PairShift = 6;
@@ -64,7 +64,7 @@ struct Classes {
   // score, forced cells, equations), and a table read is cheaper than a walk up the tree each time.
   RootTable Roots() {
     RootTable root;
-    for (int node = 0; node < NodeCount; ++node) root[node] = static_cast<std::int8_t>(Find(node));
+    for (int node = 0; node < NodeCount; ++node) root[node] = static_cast<std::uint8_t>(Find(node));
     return root;
   }
 
@@ -385,8 +385,8 @@ class Scorer {
       if (rows_[j] < 0 || cols_[j] < 0) continue;
       baseRead_[j] = baseLetter[PairKey(base.Find(rows_[j]), base.Find(cols_[j]))];
       if (baseRead_[j] < 0)
-        open_.push_back({static_cast<std::int16_t>(j), static_cast<std::int8_t>(rows_[j]),
-                         static_cast<std::int8_t>(cols_[j])});
+        open_.push_back({static_cast<std::int16_t>(j), static_cast<std::uint8_t>(rows_[j]),
+                         static_cast<std::uint8_t>(cols_[j])});
     }
     openBefore_[rows_.size()] = static_cast<std::int32_t>(open_.size());
     nodeRowHits_.fill(0);
@@ -396,7 +396,6 @@ class Scorer {
       ++nodeColHits_[position.Col];
     }
     pairs_.resize(open_.size());
-    terms_.resize(open_.size());
     readings_.resize(open_.size());
   }
 
@@ -487,8 +486,8 @@ class Scorer {
  private:
   struct OpenPosition {
     std::int16_t Index;  // text position
-    std::int8_t Row;     // node of its plaintext letter's row
-    std::int8_t Col;     // and of its column
+    std::uint8_t Row;    // node of its plaintext letter's row
+    std::uint8_t Col;    // and of its column
   };
   struct Share {
     double F, Saturated, LogRatio;  // a class's share f, min(1, f / 0.2), and the log of their ratio
@@ -509,17 +508,11 @@ class Scorer {
 
   // The sum of the weights of the first pairCount pairs_, in order: the terms of Weigh, written out here
   // so that the loop over the pairs (hundreds per placement) calls nothing on its usual path and keeps its
-  // values in registers. The clump rows it needs are fetched before it, and the terms are summed after it,
-  // in the same order.
+  // values, the running sum among them, in registers.
   double WeighPairs(std::size_t pairCount, int open) {
     const std::uint16_t* const cells = cells_.data();
     const int* const pairs = pairs_.data();
-    double* const terms = terms_.data();
-    unsigned most = 0;
-    for (std::size_t i = 0; i < pairCount; ++i) most = std::max(most, cells[pairs[i]] & CountMask);
-    for (unsigned k = 1; k <= std::min<unsigned>(most, TabledCount); ++k) {
-      if (clumpRows_[k] == nullptr) clumpRows_[k] = Clump().Row(static_cast<int>(k));
-    }
+    double score = 0;
     for (std::size_t i = 0; i < pairCount; ++i) {
       const int key = pairs[i];
       const unsigned cell = cells[key];
@@ -530,23 +523,28 @@ class Scorer {
       const double mu = r.F * c.F * open;
       const double t = r.Saturated * c.Saturated * open;
       const double base = k * (r.LogRatio + c.LogRatio) + mu;
+      double term;
       if (letter >= 0) {
-        terms[i] = base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
+        term = base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
       } else if (k <= TabledCount && t < TabledMass) [[likely]] {
-        const float* const row = clumpRows_[static_cast<std::size_t>(k)];
+        const float* row = clumpRows_[static_cast<std::size_t>(k)];
+        if (row == nullptr) [[unlikely]]
+          row = ClumpRow(k);
         const int at = static_cast<int>(t);
         const double w = t - at;
-        terms[i] = base + ((1 - w) * row[at] + w * row[at + 1]);
+        term = base + ((1 - w) * row[at] + w * row[at + 1]);
       } else {
-        terms[i] = base + ExactClump(k, t);
+        term = base + ExactClump(k, t);
       }
+      score += term;
     }
-    double score = 0;
-    for (std::size_t i = 0; i < pairCount; ++i) score += terms[i];
     return score;
   }
 
   [[gnu::noinline, gnu::cold]] static double ExactClump(int k, double t) { return ClumpTable::Exact(k, t); }
+  [[gnu::noinline, gnu::cold]] const float* ClumpRow(int k) {
+    return clumpRows_[static_cast<std::size_t>(k)] = Clump().Row(k);
+  }
 
   // Weighs k positions at the pair key (letter: the letter it names, else -1) when N is open.
   double Weigh(int key, int k, int letter, int open) {
@@ -594,7 +592,6 @@ class Scorer {
   std::array<int, NodeCount> nodeRowHits_{};  // per node: positions of open_ whose row is that node
   std::array<int, NodeCount> nodeColHits_{};  // and whose column is
   std::vector<int> pairs_;                    // pairs met, in text order (room for one per position)
-  std::vector<double> terms_;                 // the pairs' weights, in the order of pairs_
   std::vector<std::int32_t> readings_;        // positions newly read, in text order (likewise)
   std::array<int, NodeCount> rowHits_{};
   std::array<int, NodeCount> colHits_{};
