@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "core/english.h"
@@ -601,37 +602,45 @@ class Scorer {
   std::array<const float*, TabledCount + 1> clumpRows_{};
 };
 
-// Each line is sized before it is written: most are short enough to be kept inside the string itself, and a
-// short crib has thousands of placements to write.
+// Each line is written whole into a buffer and copied into its string once: most lines are short enough to
+// be kept inside the string itself, and a short crib has thousands of placements to write.
 std::vector<std::string> EquationLines(const Classes& classes, const RootTable& root) {
-  std::array<int, NodeCount> members{};
-  for (int node = 0; node < VarCount; ++node) ++members[root[node]];
-  std::array<int, NodeCount> lineOf;
-  lineOf.fill(-1);
-  int lineCount = 0;
-  for (int node = 0; node < VarCount; ++node) {
+  // Each class's members as a list in node order: first[r] its first node, next[node] the one after it.
+  std::array<std::int8_t, NodeCount> first;
+  first.fill(-1);
+  std::array<std::int8_t, VarCount> next;
+  std::array<std::int8_t, NodeCount> members{};
+  for (int node = VarCount - 1; node >= 0; --node) {
     const int r = root[node];
-    if (lineOf[r] < 0 && (members[r] > 1 || classes.Value[r] >= 0)) lineOf[r] = lineCount++;
+    next[node] = first[r];
+    first[r] = static_cast<std::int8_t>(node);
+    ++members[r];
   }
-  std::vector<std::string> lines(static_cast<std::size_t>(lineCount));
+  const auto written = [&](int r) { return first[r] >= 0 && (members[r] > 1 || classes.Value[r] >= 0); };
+  std::size_t lineCount = 0;
+  for (int r = 0; r < NodeCount; ++r) lineCount += written(r);
+  std::vector<std::string> lines;
+  lines.reserve(lineCount);
+  char text[8 * VarCount + 4];  // "row X" per member, " = " between them, " = v" at the end
   for (int node = 0; node < VarCount; ++node) {
     const int r = root[node];
-    if (lineOf[r] < 0) continue;
-    std::string& line = lines[static_cast<std::size_t>(lineOf[r])];
-    if (line.empty()) {
-      // "row X" per member, " = " between them, and " = v" for a value.
-      line.reserve(static_cast<std::size_t>(8 * members[r] - 3 + (classes.Value[r] >= 0 ? 4 : 0)));
-    } else {
-      line += " = ";
+    if (first[r] != node || !written(r)) continue;
+    std::size_t length = 0;
+    for (int member = node; member >= 0; member = next[member]) {
+      if (member != node) {
+        std::memcpy(text + length, " = ", 3);
+        length += 3;
+      }
+      std::memcpy(text + length, member % 2 == 0 ? "row " : "col ", 4);
+      text[length + 4] = static_cast<char>('A' + member / 2);
+      length += 5;
     }
-    line += node % 2 == 0 ? "row " : "col ";
-    line += static_cast<char>('A' + node / 2);
-  }
-  for (int r = 0; r < NodeCount; ++r) {
-    if (lineOf[r] < 0 || classes.Value[r] < 0) continue;
-    std::string& line = lines[static_cast<std::size_t>(lineOf[r])];
-    line += " = ";
-    line += static_cast<char>('0' + classes.Value[r]);
+    if (classes.Value[r] >= 0) {
+      std::memcpy(text + length, " = ", 3);
+      text[length + 3] = static_cast<char>('0' + classes.Value[r]);
+      length += 4;
+    }
+    lines.emplace_back(text, length);
   }
   return lines;
 }
