@@ -378,14 +378,12 @@ class Scorer {
   void StartPeriod(const SolverState& state, std::int32_t length, std::int64_t period, Classes& base,
                    const std::vector<std::int8_t>& baseLetter) {
     PositionNodes(state, length, period, rows_, cols_);
-    baseRead_.assign(rows_.size(), -1);
     open_.clear();
     openBefore_.assign(rows_.size() + 1, 0);
     for (std::size_t j = 0; j < rows_.size(); ++j) {
       openBefore_[j] = static_cast<std::int32_t>(open_.size());
       if (rows_[j] < 0 || cols_[j] < 0) continue;
-      baseRead_[j] = baseLetter[PairKey(base.Find(rows_[j]), base.Find(cols_[j]))];
-      if (baseRead_[j] < 0)
+      if (baseLetter[PairKey(base.Find(rows_[j]), base.Find(cols_[j]))] < 0)
         open_.push_back({static_cast<std::int16_t>(j), static_cast<std::uint8_t>(rows_[j]),
                          static_cast<std::uint8_t>(cols_[j])});
     }
@@ -507,47 +505,20 @@ class Scorer {
     return PairKey(root[rowNode], root[colNode]);
   }
 
-  // The sum of the weights of the first pairCount pairs_, in order: the terms of Weigh, written out here
-  // so that the loop over the pairs (hundreds per placement) calls nothing on its usual path and keeps its
-  // values, the running sum among them, in registers.
+  // The sum of the weights of the first pairCount pairs_, in order.
   double WeighPairs(std::size_t pairCount, int open) {
-    const std::uint16_t* const cells = cells_.data();
-    const int* const pairs = pairs_.data();
     double score = 0;
     for (std::size_t i = 0; i < pairCount; ++i) {
-      const int key = pairs[i];
-      const unsigned cell = cells[key];
-      const int k = static_cast<int>(cell & CountMask);
-      const int letter = LetterIn(cell);
-      const Share& r = rowShare_[key >> PairShift];
-      const Share& c = colShare_[key & PairMask];
-      const double mu = r.F * c.F * open;
-      const double t = r.Saturated * c.Saturated * open;
-      const double base = k * (r.LogRatio + c.LogRatio) + mu;
-      double term;
-      if (letter >= 0) {
-        term = base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
-      } else if (k <= TabledCount && t < TabledMass) [[likely]] {
-        const float* row = clumpRows_[static_cast<std::size_t>(k)];
-        if (row == nullptr) [[unlikely]]
-          row = ClumpRow(k);
-        const int at = static_cast<int>(t);
-        const double w = t - at;
-        term = base + ((1 - w) * row[at] + w * row[at + 1]);
-      } else {
-        term = base + ExactClump(k, t);
-      }
-      score += term;
+      const int key = pairs_[i];
+      const unsigned cell = cells_[key];
+      score += Weigh(key, static_cast<int>(cell & CountMask), LetterIn(cell), open);
     }
     return score;
   }
 
-  [[gnu::noinline, gnu::cold]] static double ExactClump(int k, double t) { return ClumpTable::Exact(k, t); }
-  [[gnu::noinline, gnu::cold]] const float* ClumpRow(int k) {
-    return clumpRows_[static_cast<std::size_t>(k)] = Clump().Row(k);
-  }
-
-  // Weighs k positions at the pair key (letter: the letter it names, else -1) when N is open.
+  // Weighs k positions at the pair key (letter: the letter it names, else -1) when N is open. It runs for
+  // hundreds of pairs per placement, so what it seldom needs (a clump row not yet fetched, a count beyond
+  // the table) is fetched out of line, and the loop that calls it keeps its values in registers.
   double Weigh(int key, int k, int letter, int open) {
     const Share& r = rowShare_[key >> PairShift];
     const Share& c = colShare_[key & PairMask];
@@ -556,7 +527,19 @@ class Scorer {
     const double base = k * (r.LogRatio + c.LogRatio) + mu;  // k log B + mu
     if (letter >= 0)
       return base + k * static_cast<double>(EnglishLetterLog[letter]) - EnglishLetterShare[letter] * t;
-    return base + ClumpLog(k, t);
+    if (k > TabledCount || t >= TabledMass) [[unlikely]]
+      return base + ExactClump(k, t);
+    const float* row = clumpRows_[static_cast<std::size_t>(k)];
+    if (row == nullptr) [[unlikely]]
+      row = ClumpRow(k);
+    const int i = static_cast<int>(t);
+    const double w = t - i;
+    return base + ((1 - w) * row[i] + w * row[i + 1]);
+  }
+
+  [[gnu::noinline, gnu::cold]] static double ExactClump(int k, double t) { return ClumpTable::Exact(k, t); }
+  [[gnu::noinline, gnu::cold]] const float* ClumpRow(int k) {
+    return clumpRows_[static_cast<std::size_t>(k)] = Clump().Row(k);
   }
 
   // A class's share depends only on its count of positions and N, which a crib moved along the text changes
@@ -572,18 +555,8 @@ class Scorer {
     return kept.Value;
   }
 
-  double ClumpLog(int k, double t) {
-    if (k > TabledCount || t >= TabledMass) return ClumpTable::Exact(k, t);
-    const float*& row = clumpRows_[static_cast<std::size_t>(k)];
-    if (row == nullptr) row = Clump().Row(k);
-    const int i = static_cast<int>(t);
-    const double w = t - i;
-    return (1 - w) * row[i] + w * row[i + 1];
-  }
-
   std::vector<int> rows_;                 // per position: node of its plaintext letter's row, else -1
   std::vector<int> cols_;                 // and of its column
-  std::vector<std::int8_t> baseRead_;     // letter the filled cells alone read at each position, else -1
   std::vector<OpenPosition> open_;        // positions with both nodes that the filled cells do not read
   std::vector<std::int32_t> openBefore_;  // per position j: how many of open_ lie before j
   // Per pair key, in one entry so that the pass over the text reads one table: the letter the pair names
