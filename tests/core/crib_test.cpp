@@ -1,19 +1,23 @@
 // Tests for crib placement: the true placement always survives with what it fixes, each impossibility
-// rule rejects, a filled cell forces a cell, the equations' form, and the edge inputs.
+// rule rejects, a filled cell forces a cell, the equations' form, the scores against a plain reading, and the
+// edge inputs.
 #include "core/crib.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/english.h"
 #include "core/key_square.h"
 #include "tests/core/encipher.h"
 #include "tests/core/test_support.h"
@@ -212,6 +216,150 @@ TEST(PlaceCrib, EquationsJoinUnknownsWithoutValues) {
   EXPECT_EQ(AtOffset(placements, 0).Equations, (std::vector<std::string>{"row A = row C", "row B = col C"}));
   EXPECT_EQ(AtOffset(placements, 1).Equations, (std::vector<std::string>{"col A = row C", "col B = col C"}));
   EXPECT_EQ(std::string(placements[0].ForcedCells, 25), EmptySquare);
+}
+
+// The score of one placement worked out the plain way from its description in crib.h, for comparison with
+// PlaceCrib's own bookkeeping: classes by a small union-find (nodes 2L and 2L + 1 the row and column of
+// letter L, 52 + v the value v), every position of the text looked at in turn. The clump weight of a pair
+// without a letter is interpolated between whole expected counts, as PlaceCrib's table does, but from
+// exact values. cribLetters holds the crib's letters only, upper case.
+double PlainScore(const SolverState& state, const std::string& cribLetters, int period, int offset) {
+  const int length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
+  std::vector<int> rowNode(length, -1), colNode(length, -1);
+  for (int s = 0; s < length; s += period) {
+    const int n = std::min(period, length - s);
+    const auto node = [&](int m) {
+      const char c = state.CipherText[s + m / 2];
+      return IsCipherLetter(c) ? 2 * (c - 'A') + m % 2 : -1;
+    };
+    for (int u = 0; u < n; ++u) {
+      rowNode[s + u] = node(u);
+      colNode[s + u] = node(n + u);
+    }
+  }
+  struct Labels {
+    std::array<int, 57> Parent;
+    Labels() {
+      for (int i = 0; i < 57; ++i) Parent[i] = i;
+    }
+    int Of(int x) { return Parent[x] == x ? x : Parent[x] = Of(Parent[x]); }
+    void Join(int a, int b) {
+      if (a >= 0 && b >= 0) Parent[Of(a)] = Of(b);
+    }
+    int LetterAt(int r, int c) {  // the letter whose row and column lie in r and c, else -1
+      for (int letter = 0; letter < 26; ++letter) {
+        if (Of(2 * letter) == r && Of(2 * letter + 1) == c) return letter;
+      }
+      return -1;
+    }
+  };
+  Labels base;
+  bool seen[26]{};
+  for (int q = 0; q < 25; ++q) {
+    const char c = state.KeySquare[q];
+    if (!IsCipherLetter(c) || seen[c - 'A']) continue;
+    seen[c - 'A'] = true;
+    base.Join(2 * (c - 'A'), 52 + q / 5);
+    base.Join(2 * (c - 'A') + 1, 52 + q % 5);
+  }
+  Labels placed = base;
+  const int cribEnd = offset + static_cast<int>(cribLetters.size());
+  for (int j = offset; j < cribEnd; ++j) {
+    placed.Join(2 * (cribLetters[j - offset] - 'A'), rowNode[j]);
+    placed.Join(2 * (cribLetters[j - offset] - 'A') + 1, colNode[j]);
+  }
+
+  const auto isCrib = [&](int j) { return j >= offset && j < cribEnd; };
+  const auto valid = [&](int j) { return rowNode[j] >= 0 && colNode[j] >= 0; };
+  std::vector<int> known(length, -1);
+  std::vector<bool> reading(length);  // a position whose letter the filled cells alone do not give
+  int open = 0;
+  std::map<std::pair<int, int>, int> count;
+  std::vector<std::pair<int, int>> order;  // pairs in the order first met
+  std::map<int, int> rowHits, colHits;
+  for (int j = 0; j < length; ++j) {
+    reading[j] = !isCrib(j) && (!valid(j) || base.LetterAt(base.Of(rowNode[j]), base.Of(colNode[j])) < 0);
+    if (isCrib(j)) known[j] = cribLetters[j - offset] - 'A';
+    if (isCrib(j) || !valid(j)) continue;
+    const std::pair<int, int> pair{placed.Of(rowNode[j]), placed.Of(colNode[j])};
+    known[j] = placed.LetterAt(pair.first, pair.second);
+    if (!reading[j]) continue;
+    ++open;
+    ++rowHits[pair.first];
+    ++colHits[pair.second];
+    if (count[pair]++ == 0) order.push_back(pair);
+  }
+  if (open == 0) return 0;
+
+  const auto exactClump = [](int k, double t) {
+    double sum = 0;
+    for (int x = 0; x < 26; ++x) sum += std::exp(k * double{EnglishLetterLog[x]} - EnglishLetterShare[x] * t);
+    return std::log(sum / 26);
+  };
+  const auto clump = [&](int k, double t) {
+    if (k > 48 || t >= 800) return exactClump(k, t);
+    const int i = static_cast<int>(t);
+    return (1 - (t - i)) * exactClump(k, i) + (t - i) * exactClump(k, i + 1);
+  };
+  const auto weigh = [&](std::pair<int, int> pair, int k, int letter) {
+    const double fr = static_cast<double>(rowHits[pair.first]) / open;
+    const double fc = static_cast<double>(colHits[pair.second]) / open;
+    const double sr = std::min(1.0, fr / 0.2);
+    const double sc = std::min(1.0, fc / 0.2);
+    const double mu = fr * fc * open;
+    const double t = sr * sc * open;
+    const double base = k * (std::log(sr / fr) + std::log(sc / fc)) + mu;
+    if (letter >= 0) return base + k * double{EnglishLetterLog[letter]} - EnglishLetterShare[letter] * t;
+    return base + clump(k, t);
+  };
+  double score = 0;
+  for (const auto& pair : order) score += weigh(pair, count[pair], placed.LetterAt(pair.first, pair.second));
+  for (int letter = 0; letter < 26; ++letter) {
+    const std::pair<int, int> pair{placed.Of(2 * letter), placed.Of(2 * letter + 1)};
+    if (count[pair] == 0 && rowHits[pair.first] > 0 && colHits[pair.second] > 0)
+      score += weigh(pair, 0, letter);
+  }
+  for (int j = 1; j < length; ++j) {
+    if (known[j] >= 0 && known[j - 1] >= 0 && (reading[j] || reading[j - 1]))
+      score += EnglishDigraphLog[known[j - 1]][known[j]] - EnglishLetterLog[known[j]];
+  }
+  return score;
+}
+
+// Every placement PlaceCrib lists for random cribs on random texts, some of the square filled, scores as the
+// plain reading does: its bookkeeping (positions counted once per period, tables reused from one placement
+// to the next, readings looked up only around new ones) changes nothing but the cost. The two differ only
+// by the table's float rounding.
+TEST(PlaceCrib, ScoresMatchAPlainReading) {
+  std::mt19937 random(7031);
+  std::size_t compared = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    const std::string square = fixtures::RandomSquare(random);
+    const int period = std::uniform_int_distribution(1, 12)(random);
+    const int length = std::uniform_int_distribution(8, 200)(random);
+    std::string plain;
+    // Few letters, often repeated, so that placements read positions and clump.
+    const int alphabet = std::uniform_int_distribution(6, 25)(random);
+    for (int i = 0; i < length; ++i) plain += square[random() % alphabet];
+    // None, a third or two thirds of the square filled: the more, the more positions the filled cells read
+    // already, and the more the number left to weigh changes as the crib moves.
+    std::string filled(EmptySquare);
+    for (int q = 0; q < 25; ++q) {
+      if (static_cast<int>(random() % 3) < trial % 3) filled[q] = square[q];
+    }
+    const SolverState state = MakeState(fixtures::Encipher(plain, square, period), filled);
+    const int cribLength = std::uniform_int_distribution(2, std::min(length, 9))(random);
+    const std::string crib = plain.substr(random() % (length - cribLength + 1), cribLength);
+    const int low = std::max(1, period - 2);
+    SCOPED_TRACE("trial " + std::to_string(trial) + " square " + square + " filled " + filled + " crib " +
+                 crib);
+    for (const CribPlacement& p : PlaceCrib(state, crib, low, low + 4)) {
+      const double plainScore = PlainScore(state, crib, p.Period, p.Offset);
+      EXPECT_NEAR(p.Score, plainScore, 1e-4 * (1 + std::abs(plainScore))) << p.Period << ":" << p.Offset;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 1000u);
 }
 
 // Inputs at the edges give sensible lists and return at once.
