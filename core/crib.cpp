@@ -378,6 +378,11 @@ class Scorer {
   void StartPeriod(const SolverState& state, std::int32_t length, std::int64_t period, Classes& base,
                    const std::vector<std::int8_t>& baseLetter) {
     PositionNodes(state, length, period, rows_, cols_);
+    nodes_.resize(rows_.size());
+    for (std::size_t j = 0; j < rows_.size(); ++j) {
+      nodes_[j] =
+          rows_[j] < 0 || cols_[j] < 0 ? NoNodes : static_cast<std::uint16_t>(rows_[j] << 8 | cols_[j]);
+    }
     open_.clear();
     openBefore_.assign(rows_.size() + 1, 0);
     for (std::size_t j = 0; j < rows_.size(); ++j) {
@@ -458,23 +463,28 @@ class Scorer {
     }
 
     // Digraph context in place of single-letter odds wherever a new reading touches a known letter: at each
-    // reading and at the position after it, in text order.
+    // reading and at the position after it, in text order. A letter looked up on the right of one pair is
+    // kept for the left of the next.
     const auto known = [&](std::int32_t j) -> int {
       if (j >= offset && j < cribEnd) return cribLetters[static_cast<std::size_t>(j - offset)];
-      if (RowNode(j) < 0 || ColNode(j) < 0) return -1;
-      return LetterIn(cells[Key(root, RowNode(j), ColNode(j))]);
+      const std::uint16_t nodes = nodes_[static_cast<std::size_t>(j)];
+      if (nodes == NoNodes) return -1;
+      return LetterIn(cells[PairKey(root[nodes >> 8], root[nodes & 0xFF])]);
     };
-    const auto length = static_cast<std::int32_t>(rows_.size());
-    std::int32_t done = 0;  // positions below this have had their turn
+    const auto length = static_cast<std::int32_t>(nodes_.size());
+    std::int32_t next = 1;  // the first position whose pair with its left neighbour has not been weighed
+    std::int32_t leftAt = -1;
+    int left = -1;  // the letter known at leftAt
     for (std::size_t i = 0; i < readingCount; ++i) {
       const std::int32_t reading = readings[i];
-      for (std::int32_t j = std::max(reading, done); j <= reading + 1 && j < length; ++j) {
-        if (j == 0) continue;
+      for (std::int32_t j = std::max(reading, next); j <= reading + 1 && j < length; ++j) {
+        const int before = leftAt == j - 1 ? left : known(j - 1);
         const int letter = known(j);
-        const int before = known(j - 1);
         if (letter >= 0 && before >= 0) score += EnglishDigraphLog[before][letter] - EnglishLetterLog[letter];
+        leftAt = j;
+        left = letter;
       }
-      done = reading + 2;
+      next = std::max(next, reading + 2);
     }
 
     for (std::size_t i = 0; i < pairCount; ++i) cells[pairs[i]] = 0;
@@ -496,6 +506,7 @@ class Scorer {
     Share Value{};
   };
 
+  static constexpr std::uint16_t NoNodes = 0xFFFF;  // in nodes_: a position whose letter has no nodes
   static constexpr int LetterShift = 10;
   static_assert(CipherCapacity < (1 << LetterShift), "a pair's count must fit below the letter");
   static constexpr unsigned CountMask = (1u << LetterShift) - 1;
@@ -557,6 +568,7 @@ class Scorer {
 
   std::vector<int> rows_;                 // per position: node of its plaintext letter's row, else -1
   std::vector<int> cols_;                 // and of its column
+  std::vector<std::uint16_t> nodes_;      // per position: its row node times 256 plus its column node
   std::vector<OpenPosition> open_;        // positions with both nodes that the filled cells do not read
   std::vector<std::int32_t> openBefore_;  // per position j: how many of open_ lie before j
   // Per pair key, in one entry so that the pass over the text reads one table: the letter the pair names
