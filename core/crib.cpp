@@ -73,8 +73,9 @@ struct Classes {
   // since every value has its own node), six letters get their row or their column in one class, or two
   // letters get both row and column in common. Only pairs that the join brings together can newly share
   // a cell, so only they are examined. b < 0 stands for a coordinate of a byte that is no letter and joins
-  // nothing.
-  bool Join(int a, int b) {
+  // nothing. Kept inline: the loop over offsets spends most of its time here, refusing placements after a
+  // few joins each.
+  [[gnu::always_inline]] bool Join(int a, int b) {
     if (b < 0) return true;
     a = Find(a);
     b = Find(b);
