@@ -437,10 +437,14 @@ class Scorer {
     std::int32_t* const readings = readings_.data();
     std::size_t pairCount = 0;
     std::size_t readingCount = 0;
+    std::array<std::uint16_t, NodeCount> rowKey;  // a row node's part of the pair key
+    for (int node = 0; node < NodeCount; ++node)
+      rowKey[node] = static_cast<std::uint16_t>(PairKey(root[node], 0));
+    const OpenPosition* const positions = open_.data();
     const auto tally = [&](std::size_t from, std::size_t to) {
       for (std::size_t p = from; p < to; ++p) {
-        const OpenPosition position = open_[p];
-        const int key = PairKey(root[position.Row], root[position.Col]);
+        const OpenPosition& position = positions[p];
+        const int key = rowKey[position.Row] | root[position.Col];
         pairs[pairCount] = key;
         const unsigned cell = cells[key]++;
         pairCount += (cell & CountMask) == 0;
