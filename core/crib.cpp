@@ -684,7 +684,8 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
         static_cast<std::int8_t>(letter);
 
   Scorer scorer;
-  for (std::int32_t period = lowest; period <= highest; ++period) {
+  // Counted in 64 bits: highest may be the largest 32-bit period, and the step past it must not overflow.
+  for (std::int64_t period = lowest; period <= highest; ++period) {
     scorer.StartPeriod(state, length, period, base, baseLetter);
     for (std::int32_t offset = 0; offset + cribLength <= length; ++offset) {
       Classes classes = base;
@@ -699,7 +700,7 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
       if (!CellSearch(classes, root).Feasible()) continue;
 
       CribPlacement& placement = placements.emplace_back();
-      placement.Period = period;
+      placement.Period = static_cast<std::int32_t>(period);
       placement.Offset = offset;
       placement.Score = scorer.Score(root, offset, cribLetters);
       std::fill(placement.ForcedCells, placement.ForcedCells + CellCount, EmptyCell);

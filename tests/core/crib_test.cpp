@@ -388,6 +388,7 @@ std::vector<EdgeCase> EdgeCases() {
       {"NegativeMinimumStartsAtOne", 4, "A", Smallest, 1, {1}, 1},
       {"HugeMaximumStopsAtTheLength", 6, "A", 1, Largest, {1, 2, 3, 4, 5, 6}, 0},
       {"WholeRangeBeyondTheLength", 6, "A", 100, Largest, {100}, 0},
+      {"OnlyTheLargestPeriod", 6, "A", Largest, Largest, {Largest}, 0},
       {"NegativeCipherLen", -3, "A", 1, 20, {}, 0},
       {"CipherLenOverCapacity", 5000, "A", 7, 7, {7}, 0},
   };
