@@ -20,30 +20,16 @@
 #include <random>
 #include <vector>
 
+#include "bench/latency.h"
 #include "core/key_square.h"
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
 
 namespace {
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-Figures Summarise(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return {values[values.size() / 2], values[values.size() * 99 / 100]};
-}
-
-QString Ciphertext(std::mt19937& random) {
-  QString text;
-  for (int i = 0; i < 800; ++i) {
-    text += QChar(char16_t(u'A' + random() % 26));
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
+using kestrune::bench::Ciphertext;
+using kestrune::bench::Figures;
+using kestrune::bench::Summarise;
 
 double ThreadMicroseconds() {
   timespec now{};

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/latency.h"
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
@@ -29,24 +30,9 @@
 
 namespace {
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-Figures Summarise(std::vector<double> microseconds) {
-  std::sort(microseconds.begin(), microseconds.end());
-  return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
-}
-
-QString Ciphertext(std::mt19937& random) {
-  QString text;
-  for (int i = 0; i < 800; ++i) {
-    text += QChar(char16_t(u'A' + random() % 26));
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
+using kestrune::bench::Ciphertext;
+using kestrune::bench::Figures;
+using kestrune::bench::Summarise;
 
 void Run(int period, int keystrokes) {
   std::mt19937 random(period);

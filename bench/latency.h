@@ -1,0 +1,34 @@
+// What the window's timing programs share: the median and 99th percentile of a run of timings, and the
+// random 800-letter ciphertext they paste.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace kestrune::bench {
+
+struct Figures {
+  double median = 0;
+  double p99 = 0;
+};
+
+// The figures of a run; values must not be empty.
+inline Figures Summarise(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values[values.size() * 99 / 100]};
+}
+
+// 800 random letters in groups of five, as a ciphertext is often written.
+inline QString Ciphertext(std::mt19937& random) {
+  QString text;
+  for (int i = 0; i < 800; ++i) {
+    text += QChar(char16_t(u'A' + random() % 26));
+    if (i % 5 == 4) text += u' ';
+  }
+  return text;
+}
+
+}  // namespace kestrune::bench
