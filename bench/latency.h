@@ -1,10 +1,14 @@
-// What the window's timing programs share: the median and 99th percentile of a run of timings, and the
-// random 800-letter ciphertext they paste.
+// What the window's timing programs share: the median and 99th percentile of a run of timings, the random
+// 800-letter ciphertext they paste, and the answer to the message that paste brings up.
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -29,6 +33,17 @@ inline QString Ciphertext(std::mt19937& random) {
     if (i % 5 == 4) text += u' ';
   }
   return text;
+}
+
+// Answers every message box as soon as it opens (the note about a cut paste, which such a ciphertext
+// brings up), for as long as the returned timer lives.
+inline std::unique_ptr<QTimer> AnswerMessages() {
+  auto answer = std::make_unique<QTimer>();
+  QObject::connect(answer.get(), &QTimer::timeout, [] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  answer->start(5);
+  return answer;
 }
 
 }  // namespace kestrune::bench

@@ -228,12 +228,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Kestrune");
   const int keystrokes = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
 
-  // Answers the note about a cut paste, which a ciphertext of 800 letters brings up.
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-  });
-  answer.start(5);
+  const auto answer = kestrune::bench::AnswerMessages();
 
   for (int period : {5, 11}) Run(period, keystrokes);
   for (int period : {5, 11}) RunUndo(period, std::max(100, keystrokes / 2));
