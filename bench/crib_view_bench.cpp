@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/latency.h"
 #include "core/crib.h"
 #include "core/key_square.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
@@ -27,15 +28,8 @@
 
 namespace {
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-Figures Summarise(std::vector<double> microseconds) {
-  std::sort(microseconds.begin(), microseconds.end());
-  return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
-}
+using kestrune::bench::Figures;
+using kestrune::bench::Summarise;
 
 // The first 800 letters of the held-out English text enciphered with a random square and period 7, the
 // square's first row known; empty when the text cannot be read.

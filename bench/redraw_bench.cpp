@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/latency.h"
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
@@ -29,24 +30,9 @@
 
 namespace {
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-Figures Summarise(std::vector<double> microseconds) {
-  std::sort(microseconds.begin(), microseconds.end());
-  return {microseconds[microseconds.size() / 2], microseconds[microseconds.size() * 99 / 100]};
-}
-
-QString Ciphertext(std::mt19937& random) {
-  QString text;
-  for (int i = 0; i < 800; ++i) {
-    text += QChar(char16_t(u'A' + random() % 26));
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
+using kestrune::bench::Ciphertext;
+using kestrune::bench::Figures;
+using kestrune::bench::Summarise;
 
 void Run(int period, int keystrokes) {
   std::mt19937 random(period);
@@ -242,12 +228,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Kestrune");
   const int keystrokes = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
 
-  // Answers the note about a cut paste, which a ciphertext of 800 letters brings up.
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
-  });
-  answer.start(5);
+  const auto answer = kestrune::bench::AnswerMessages();
 
   for (int period : {5, 11}) Run(period, keystrokes);
   for (int period : {5, 11}) RunUndo(period, std::max(100, keystrokes / 2));

@@ -10,31 +10,19 @@
 
 #include "core/decipher.h"
 #include "core/solver_state.h"
+#include "fuzz/invariants.h"
 #include "ui/session/session_file.h"
 
 namespace {
 
 using namespace bifid;
 
-[[noreturn]] void Breach(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using fuzz::Breach;
+using fuzz::Check;
 
-void Check(bool condition, const char* what) {
-  if (!condition) Breach(what);
-}
-
+// A state read from a file also has a period of 0 or more and its plaintext worked out.
 void CheckInvariants(const SolverState& state) {
-  Check(state.CipherLen >= 0 && state.CipherLen <= CipherCapacity, "CipherLen within 0..800");
-  Check(std::all_of(state.CipherText, state.CipherText + state.CipherLen, IsCipherLetter),
-        "ciphertext holds only A..Z");
-  Check(std::all_of(state.KeySquare, state.KeySquare + CellCount,
-                    [](char c) { return c == EmptyCell || IsCipherLetter(c); }),
-        "key cells hold A..Z or EmptyCell");
-  Check(state.KeySquare[CellCount] == '\0', "KeySquare[25] is zero");
-  Check(std::memchr(state.PasteBuffer, '\0', sizeof state.PasteBuffer) != nullptr,
-        "PasteBuffer zero-terminated");
+  fuzz::CheckStateInvariants(state);
   Check(state.Period >= 0, "a period of 0 or more");
   SolverState deciphered = state;
   Decipher(deciphered);

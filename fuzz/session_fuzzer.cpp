@@ -19,31 +19,14 @@
 #include "core/period_finder.h"
 #include "core/solver_state.h"
 #include "core/worksheet.h"
+#include "fuzz/invariants.h"
 
 namespace {
 
 using namespace bifid;
 
-[[noreturn]] void Breach(const char* what) {
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
-
-void Check(bool condition, const char* what) {
-  if (!condition) Breach(what);
-}
-
-void CheckInvariants(const SolverState& state) {
-  Check(state.CipherLen >= 0 && state.CipherLen <= CipherCapacity, "CipherLen within 0..800");
-  Check(std::all_of(state.CipherText, state.CipherText + state.CipherLen, IsCipherLetter),
-        "ciphertext holds only A..Z");
-  Check(std::all_of(state.KeySquare, state.KeySquare + 25,
-                    [](char c) { return c == EmptyCell || IsCipherLetter(c); }),
-        "key cells hold A..Z or EmptyCell");
-  Check(state.KeySquare[25] == '\0', "KeySquare[25] is zero");
-  Check(std::memchr(state.PasteBuffer, '\0', sizeof state.PasteBuffer) != nullptr,
-        "PasteBuffer zero-terminated");
-}
+using fuzz::Check;
+using fuzz::CheckStateInvariants;
 
 // Period ranking of arbitrary bytes and an arbitrary range: exactly the capped range, each period once,
 // strongest first with ties by smaller period, finite scores and no negative sample counts.
@@ -357,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
 
-    CheckInvariants(state);
+    CheckStateInvariants(state);
     if (pasted) {
       Check(
           std::all_of(std::begin(state.PlainText), std::end(state.PlainText), [](char c) { return c == 0; }),

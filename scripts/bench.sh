@@ -42,6 +42,10 @@ echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"
 "$bench/redraw_bench" "$keystrokes" 2>/dev/null
 
 echo
+echo "== Main-square keystroke with the bench open against closed, offscreen"
+"$bench/bench_window_bench" "$((keystrokes / 2))" 2>/dev/null
+
+echo
 echo "== Crib field keystroke to refreshed placement list, offscreen"
 "$bench/crib_view_bench" "$((keystrokes / 2))" 2>/dev/null
 

@@ -78,6 +78,23 @@ QStringView ShownStart(QStringView text) {
   return text.first(cut);
 }
 
+// What a text box of the window shows of a pasted text, from the Paste button or its own paste: the whole
+// text, or its start and a note of how much that is. solverLength is the length of the text as the solver
+// reads it, when the caller has it already; the note counts characters that way.
+QString ShownPaste(const QString& pasted, std::size_t solverLength) {
+  const QStringView shown = ShownStart(pasted);
+  if (shown.size() == pasted.size()) return pasted;
+  const QLocale locale;
+  return shown.toString() + u'\n' +
+         TBifid_GUI::tr("[Only the first %1 of the %2 pasted characters are shown here.]")
+             .arg(locale.toString(qulonglong(SolverTextOf(shown).size())),
+                  locale.toString(qulonglong(solverLength)));
+}
+
+QString ShownPaste(const QString& pasted) {
+  return pasted.size() <= ShownPasteLimit ? pasted : ShownPaste(pasted, SolverTextOf(pasted).size());
+}
+
 // Each line followed by a line break, as the text boxes show them.
 QString JoinLines(const std::vector<std::string>& lines) {
   QString text;
@@ -238,6 +255,9 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   disconnect(ui->ComboBox1->lineEdit(), &QLineEdit::editingFinished, ui->ComboBox1, nullptr);
   disconnect(ui->ComboBox1->lineEdit(), &QLineEdit::returnPressed, ui->ComboBox1, nullptr);
   ui->Square->installEventFilter(this);
+  // A long paste straight into either text box is cut as the Paste button's is.
+  for (kestrune::PasteBox* box : {ui->Square, ui->Display})
+    box->ShownPaste = static_cast<QString (*)(const QString&)>(ShownPaste);
 
   // Undo and redo from anywhere in the window. The text boxes' and the period field's own text undo
   // would take these keys first (see eventFilter); the solve's history is the one that counts.
@@ -281,17 +301,8 @@ void TBifid_GUI::PasteClick() {
     // no more of a long text than it can show at once.
     const QString pasted = QGuiApplication::clipboard()->text();
     const std::string text = SolverTextOf(pasted);
-    const QStringView shown = ShownStart(pasted);
     ui->Display->clear();
-    if (shown.size() == pasted.size()) {
-      ui->Display->insertPlainText(pasted);
-    } else {
-      const QLocale locale;
-      ui->Display->insertPlainText(shown.toString() + u'\n' +
-                                   tr("[Only the first %1 of the %2 pasted characters are shown here.]")
-                                       .arg(locale.toString(qulonglong(SolverTextOf(shown).size())),
-                                            locale.toString(qulonglong(text.size()))));
-    }
+    ui->Display->insertPlainText(ShownPaste(pasted, text.size()));
     ui->Display->ensureCursorVisible();  // as after the text box's own paste
     const bifid::SolverState before = state_;
     const bifid::IntakeSummary summary = bifid::LoadCipherText(state_, text);

@@ -611,6 +611,56 @@ class MainFormTest : public QObject, public FormDriver {
                  .arg(bytes.size()));
   }
 
+  // The worksheet's own paste (its keys, not the Paste button) puts in a long text by its start and the
+  // same note, at the caret, and reads nothing; a short text goes in whole. Laying out a whole unbroken
+  // line of this size would hold the window for seconds, of a million letters for a minute.
+  void textBoxPasteOfALongTextShowsItsStart_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("cut");
+    QString line;
+    for (int i = 0; line.size() < 300000; ++i) line += QChar(char16_t(u'A' + i % 26));
+    QTest::newRow("long line, Ctrl+V") << line << int(Qt::Key_V) << int(Qt::ControlModifier) << true;
+    QTest::newRow("long line, Shift+Insert") << line << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("short text, Ctrl+V")
+        << QStringLiteral("VIGDQ ORDIP") << int(Qt::Key_V) << int(Qt::ControlModifier) << false;
+  }
+
+  void textBoxPasteOfALongTextShowsItsStart() {
+    QFETCH(QString, clipboard);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, cut);
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    const QString before = ui->display->toPlainText();
+    const QByteArray read(form->State().PasteBuffer);
+    ClickAt(ui->display, 5);
+    SetClipboard(clipboard);
+    Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QString inserted = clipboard;
+    if (cut) {
+      const QString display = ui->display->toPlainText();
+      const qsizetype noteEnd = display.indexOf(u']', 5);
+      QVERIFY(noteEnd > 0);
+      inserted = display.mid(5, noteEnd + 1 - 5);
+      const qsizetype noteStart = inserted.lastIndexOf(u'\n');
+      const QString shown = inserted.left(noteStart);
+      QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
+               qPrintable(QString::number(shown.size())));
+      QVERIFY(clipboard.startsWith(shown));
+      QCOMPARE(inserted.mid(noteStart + 1),
+               QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
+                   .arg(SolverBytes(shown).size())
+                   .arg(SolverBytes(clipboard).size()));
+    }
+    QCOMPARE(ui->display->toPlainText(), before.left(5) + inserted + before.mid(5));
+    QCOMPARE(ui->display->textCursor().position(), 5 + inserted.size());
+    QCOMPARE(QByteArray(form->State().PasteBuffer), read);  // only the Paste button reads
+  }
+
   // The solver is handed the text as the worksheet's text box would give it back after its own paste:
   // the bytes for every kind of line break and special character stay what they are there.
   void pasteReadsTheTextAsTheTextBoxHoldsIt_data() {

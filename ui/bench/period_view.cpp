@@ -73,7 +73,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   periods->setTitleText(tr("Period"));
   periods->setTruncateLabels(false);
   QFont small = periods->labelsFont();  // twenty labels one under the other; the chart hides any that touch
-  small.setPixelSize(10);
+  small.setPixelSize(9);
   periods->setLabelsFont(small);
   chart_->addAxis(periods, Qt::AlignLeft);
   series->attachAxis(periods);
