@@ -57,7 +57,7 @@ struct CribPlacement {
 // Cost: every period and offset is tried, and each placement that survives is scored over the whole text,
 // so short cribs over wide ranges cost most. At 800 letters and periods 2..20 a 20-letter crib takes about
 // 2.5 ms, an 8-letter one about 45 ms with the square empty (some 7,000 placements survive) and a 6-letter
-// one about 20 ms with a row of the square filled (some 2,700); a one- or three-letter crib over every period
+// one about 16 ms with a row of the square filled (some 2,700); a one- or three-letter crib over every period
 // up to 800 leaves over half a million placements and takes seconds and some 200 MB, so callers should offer
 // such ranges only with longer cribs.
 std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
