@@ -47,6 +47,21 @@ QByteArray SolverBytes(const QString& text) {
   return bytes;
 }
 
+// A box's text for a long pasted text: a start of it, at least as long as what the solver reads and far
+// shorter than the whole, then on a line of its own the note of how much that is.
+void ExpectStartAndNote(const QString& text, const QString& clipboard) {
+  const qsizetype noteStart = text.lastIndexOf(u'\n');
+  QVERIFY(noteStart > 0);
+  const QString shown = text.left(noteStart);
+  QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
+           qPrintable(QString::number(shown.size())));
+  QVERIFY(clipboard.startsWith(shown));
+  QCOMPARE(text.mid(noteStart + 1),
+           QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
+               .arg(SolverBytes(shown).size())
+               .arg(SolverBytes(clipboard).size()));
+}
+
 }  // namespace
 
 class MainFormTest : public QObject, public FormDriver {
@@ -598,17 +613,7 @@ class MainFormTest : public QObject, public FormDriver {
             QStringLiteral("Only the first 999 of the %1 pasted characters were read.").arg(bytes.size())),
         qPrintable(messages[0].text));
     QCOMPARE(QByteArray(form->State().PasteBuffer), bytes.left(999));
-    const QString display = ui->display->toPlainText();
-    const qsizetype noteStart = display.lastIndexOf(u'\n');
-    QVERIFY(noteStart > 0);
-    const QString shown = display.left(noteStart);
-    QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
-             qPrintable(QString::number(shown.size())));
-    QVERIFY(clipboard.startsWith(shown));
-    QCOMPARE(display.mid(noteStart + 1),
-             QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
-                 .arg(SolverBytes(shown).size())
-                 .arg(bytes.size()));
+    ExpectStartAndNote(ui->display->toPlainText(), clipboard);
   }
 
   // The worksheet's own paste (its keys, not the Paste button) puts in a long text by its start and the
@@ -646,15 +651,8 @@ class MainFormTest : public QObject, public FormDriver {
       const qsizetype noteEnd = display.indexOf(u']', 5);
       QVERIFY(noteEnd > 0);
       inserted = display.mid(5, noteEnd + 1 - 5);
-      const qsizetype noteStart = inserted.lastIndexOf(u'\n');
-      const QString shown = inserted.left(noteStart);
-      QVERIFY2(shown.size() >= 999 && shown.size() < clipboard.size() / 2,
-               qPrintable(QString::number(shown.size())));
-      QVERIFY(clipboard.startsWith(shown));
-      QCOMPARE(inserted.mid(noteStart + 1),
-               QStringLiteral("[Only the first %1 of the %2 pasted characters are shown here.]")
-                   .arg(SolverBytes(shown).size())
-                   .arg(SolverBytes(clipboard).size()));
+      ExpectStartAndNote(inserted, clipboard);
+      if (QTest::currentTestFailed()) return;
     }
     QCOMPARE(ui->display->toPlainText(), before.left(5) + inserted + before.mid(5));
     QCOMPARE(ui->display->textCursor().position(), 5 + inserted.size());
