@@ -83,6 +83,41 @@ void PrintTable(const char* title, const Ranker& rank, const std::string& plain,
   }
 }
 
+// How far the strongest period's lead over the runner-up can be trusted, for the bench's "close behind"
+// hint: texts whose lead is at least `lead`, and how often their strongest period is the true one; the
+// rest, and how often the true period is first or among the first three there.
+void PrintLeadTable(double lead, const std::string& plain, int trials, unsigned seed) {
+  std::printf("Lead of the strongest over the runner-up, periods %d to %d, threshold %.1f\n", FirstPeriod,
+              LastPeriod, lead);
+  std::printf("letters  lead at least: share, true first   less: share, true first, true in first three\n");
+  std::mt19937 random(seed);
+  for (const int length : Lengths) {
+    int clear = 0, clearRight = 0, close = 0, closeFirst = 0, closeTop3 = 0;
+    for (int p = FirstPeriod; p <= LastPeriod; ++p) {
+      for (int t = 0; t < trials; ++t) {
+        const std::string square = bifid::fixtures::RandomSquare(random);
+        const std::size_t offset = random() % (plain.size() - length + 1);
+        const std::string cipher = bifid::fixtures::Encipher(plain.substr(offset, length), square, p);
+        const std::vector<bifid::PeriodEvidence> ranking =
+            bifid::RankPeriods(cipher, FirstCandidate, LastCandidate);
+        const int rank = RankOfRankPeriods(cipher, p);
+        if (ranking[0].Score - ranking[1].Score >= lead) {
+          ++clear;
+          clearRight += rank == 1;
+        } else {
+          ++close;
+          closeFirst += rank == 1;
+          closeTop3 += rank <= 3;
+        }
+      }
+    }
+    const auto share = [](int part, int whole) { return whole > 0 ? double(part) / whole : 0.0; };
+    std::printf("%7d  %19.2f  %10.3f   %11.2f  %10.3f  %22.3f\n", length, share(clear, clear + close),
+                share(clearRight, clear), share(close, clear + close), share(closeFirst, close),
+                share(closeTop3, close));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +139,7 @@ int main(int argc, char** argv) {
   PrintTable("RankPeriods", RankOfRankPeriods, plain, trials, seed);
   std::printf("\n");
   PrintTable("Baseline: group-aligned pair coincidence index", RankOfAlignedIndex, plain, trials, seed);
+  std::printf("\n");
+  PrintLeadTable(1.5, plain, trials, seed);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QHorizontalBarSeries>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -18,8 +19,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/period_finder.h"
 #include "tests/core/encipher.h"
 #include "ui/bench/crib_view.h"
 #include "ui/bench/period_view.h"
@@ -170,6 +175,59 @@ class BenchViewsTest : public QObject {
     } else {
       QVERIFY2(summary.contains(QStringLiteral("Current period: %1").arg(current)), qPrintable(summary));
       QVERIFY(ListedItem(list, current)->text(2).contains("current"));
+    }
+  }
+
+  // When the strongest period leads the next by less than 1.5, the summary names the periods close
+  // behind (at most three) and the list marks them; a clear lead names none.
+  void periodChartNamesThePeriodsCloseBehind_data() {
+    QTest::addColumn<bool>("enciphered");
+    QTest::newRow("period 6, 800 letters: a clear lead") << true;
+    QTest::newRow("150 random letters: no period stands out") << false;
+  }
+  void periodChartNamesThePeriodsCloseBehind() {
+    QFETCH(bool, enciphered);
+    bifid::SolverState state = Enciphered(6, 800);
+    if (!enciphered) {
+      std::mt19937 random(3);
+      state.CipherLen = 150;
+      for (int i = 0; i < state.CipherLen; ++i) state.CipherText[i] = char('A' + random() % 26);
+    }
+    std::vector<bifid::PeriodEvidence> ranking =
+        bifid::RankPeriods(std::string_view(state.CipherText, std::size_t(state.CipherLen)), 2, 20);
+    ranking.push_back(bifid::RankPeriods(std::string_view(state.CipherText, std::size_t(state.CipherLen)),
+                                         state.CipherLen, state.CipherLen)
+                          .front());
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const auto& a, const auto& b) { return a.Score > b.Score; });
+    std::vector<int> close;
+    QStringList names;  // as the summary names them
+    for (std::size_t i = 1; i < ranking.size() && close.size() < 3; ++i) {
+      if (ranking[0].Score - ranking[i].Score >= 1.5) break;
+      close.push_back(ranking[i].Period);
+      names << (ranking[i].Period == state.CipherLen ? QStringLiteral("the whole message as one group")
+                                                     : QStringLiteral("period %1").arg(ranking[i].Period));
+    }
+    QCOMPARE(close.empty(), enciphered);  // the fixture shows what the row says it does
+
+    PeriodView view;
+    Show(view);
+    view.refresh(state);
+    const QString summary = view.findChild<QLabel*>("PeriodSummary")->text();
+    auto* list = view.findChild<QTreeWidget*>("PeriodCandidates");
+    std::vector<int> marked;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+      if (list->topLevelItem(row)->text(2).contains("close behind"))
+        marked.push_back(list->topLevelItem(row)->data(0, Qt::UserRole).toInt());
+    }
+    QCOMPARE(marked, close);
+    if (enciphered) {
+      QVERIFY2(!summary.contains("Close behind"), qPrintable(summary));
+    } else {
+      QVERIFY2(
+          summary.contains(QStringLiteral("Close behind: %1. The evidence does not settle it; try these too.")
+                               .arg(names.join(", "))),
+          qPrintable(summary));
     }
   }
 

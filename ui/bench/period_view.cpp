@@ -41,6 +41,14 @@ const QColor StrongestColour(0xe6, 0x7e, 0x00);
 
 QString ScoreText(double score) { return QString::number(score, 'f', 2); }
 
+// A lead over the runner-up below this leaves the first place in doubt. On English texts of 150 letters
+// (periods 5 to 11) a lead of at least this much puts the true period first 99 % of the time; under it,
+// which happens to about one text in four, the true period is first only two times in three but among the
+// first three nine times in ten (period_accuracy prints the figures), so the periods close behind are
+// named as worth trying.
+constexpr double ClearLead = 1.5;
+constexpr std::size_t CloseNamed = 3;  // at most this many close periods are named
+
 }  // namespace
 
 PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
@@ -287,11 +295,22 @@ void PeriodView::ShowMarks() {
   bars_->deselectAllBars();
   if (strongestKnown) bars_->selectBar(CategoryOf(strongest));
 
+  // The periods whose evidence is within ClearLead of the strongest, strongest first.
+  std::vector<std::int32_t> close;
+  for (std::size_t i = 1; strongestKnown && i < evidence_.size() && close.size() < CloseNamed; ++i) {
+    if (evidence_.front().Score - evidence_[i].Score >= ClearLead) break;
+    close.push_back(evidence_[i].Period);
+  }
+  const auto periodName = [letters](std::int32_t period) {
+    return period == letters ? tr("the whole message as one group") : tr("period %1").arg(period);
+  };
+
   for (int row = 0; row < candidates_->topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = candidates_->topLevelItem(row);
     const std::int32_t period = item->data(PeriodColumn, Qt::UserRole).toInt();
     QStringList notes;
     if (strongestKnown && period == strongest) notes << tr("strongest");
+    if (std::find(close.begin(), close.end(), period) != close.end()) notes << tr("close behind");
     if (period == period_) notes << tr("current");
     item->setText(NoteColumn, notes.join(QStringLiteral(", ")));
   }
@@ -302,10 +321,14 @@ void PeriodView::ShowMarks() {
   } else if (!strongestKnown) {
     text = tr("Too few letters to measure any period.");
   } else {
-    text =
-        tr("Strongest: %1 (evidence %2), marked \"best\".")
-            .arg(strongest == letters ? tr("the whole message as one group") : tr("period %1").arg(strongest),
-                 ScoreText(evidence_.front().Score));
+    text = tr("Strongest: %1 (evidence %2), marked \"best\".")
+               .arg(periodName(strongest), ScoreText(evidence_.front().Score));
+    if (!close.empty()) {
+      QStringList names;
+      for (const std::int32_t period : close) names << periodName(period);
+      text += u' ' + tr("Close behind: %1. The evidence does not settle it; try these too.")
+                         .arg(names.join(QStringLiteral(", ")));
+    }
   }
   if (letters > 0) {
     if (period_ < 1) {
