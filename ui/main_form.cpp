@@ -257,7 +257,7 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
   ui->Square->installEventFilter(this);
   // A long paste straight into either text box is cut as the Paste button's is.
   for (kestrune::PasteBox* box : {ui->Square, ui->Display})
-    box->ShownPaste = static_cast<QString (*)(const QString&)>(ShownPaste);
+    box->ShownPaste = [](const QString& pasted) { return ShownPaste(pasted); };
 
   // Undo and redo from anywhere in the window. The text boxes' and the period field's own text undo
   // would take these keys first (see eventFilter); the solve's history is the one that counts.

@@ -10,7 +10,7 @@ void PasteBox::insertFromMimeData(const QMimeData* source) {
   if (ShownPaste && source != nullptr && source->hasText()) {
     const QString pasted = source->text();
     const QString shown = ShownPaste(pasted);
-    if (shown.size() != pasted.size() || shown != pasted) {
+    if (shown != pasted) {
       insertPlainText(shown);
       ensureCursorVisible();  // as after the box's own paste
       return;
