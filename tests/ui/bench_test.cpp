@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -484,7 +485,10 @@ class BenchTest : public QObject, public FormDriver {
     QTest::mouseClick(field, Qt::LeftButton);
     BenchType("lighthousekeeper");
     auto* list = Find<QTreeView>("CribPlacements");
-    QTRY_VERIFY(list->model()->rowCount() >= 1);
+    // The rows of a shorter crib stay listed until the whole crib's arrive; a row chosen among them
+    // would be dropped by the new list.
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<QLabel>("CribNote")->text().startsWith("Placing"), 30000);
+    QVERIFY(list->model()->rowCount() >= 1);
     int row = -1;
     for (int r = 0; r < list->model()->rowCount(); ++r)
       if (list->model()->index(r, 1).data().toInt() == 3) row = r;
