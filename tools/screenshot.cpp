@@ -20,9 +20,9 @@
 #include <QTextBlock>
 #include <QTreeView>
 #include <string>
-#include <vector>
 
 #include "core/key_square.h"
+#include "tests/core/encipher.h"  // Encipher, PlainLetters
 #include "tests/shared/shared_fixtures.h"
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
@@ -46,29 +46,15 @@ const char* const Prose =
 const std::string Square = "LANTERBCDFGHIKMOPQSUVWXYZ";
 constexpr int Period = 7;
 
-// Bifid encipherment: each group's rows then columns, read in pairs as cells.
+// The ciphertext in groups of five, as it is usually written out.
 QString Ciphertext() {
-  std::string plain;
-  for (const char* c = Prose; *c != '\0'; ++c) {
-    char upper = char(std::toupper(static_cast<unsigned char>(*c)));
-    if (upper == 'J') upper = 'I';
-    if (upper >= 'A' && upper <= 'Z') plain += upper;
+  const std::string cipher = bifid::fixtures::Encipher(bifid::fixtures::PlainLetters(Prose), Square, Period);
+  QString text;
+  for (std::size_t i = 0; i < cipher.size(); ++i) {
+    text += QLatin1Char(cipher[i]);
+    if (i % 5 == 4) text += u' ';
   }
-  QString cipher;
-  for (std::size_t start = 0; start < plain.size(); start += Period) {
-    const std::size_t n = std::min(std::size_t(Period), plain.size() - start);
-    std::vector<int> stream(2 * n);
-    for (std::size_t u = 0; u < n; ++u) {
-      const auto cell = int(Square.find(plain[start + u]));
-      stream[u] = cell / 5;
-      stream[n + u] = cell % 5;
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-      cipher += QLatin1Char(Square[std::size_t(stream[2 * j] * 5 + stream[2 * j + 1])]);
-      if ((start + j) % 5 == 4) cipher += u' ';
-    }
-  }
-  return cipher;
+  return text;
 }
 
 // Types into the bench, as the keyboard does: to whatever has the focus there.

@@ -6,12 +6,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTableWidget>
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/decipher.h"
 #include "core/square_facts.h"
+#include "tests/core/encipher.h"
 #include "ui/bench/worksheet_view.h"
 #include "ui_test_support.h"
 
@@ -32,32 +31,8 @@ inline const char* const BenchProse =
     "lamp burning through the night and counted the hours by the turning of the great lens above him.";
 inline const std::string LanternSquare = "LANTERBCDFGHIKMOPQSUVWXYZ";
 
-// The letters of a text as a square without J reads them: upper case, J as I, nothing else.
-inline std::string PlainLetters(const char* text) {
-  std::string letters;
-  for (const char* c = text; *c != '\0'; ++c) {
-    char upper = char(std::toupper(static_cast<unsigned char>(*c)));
-    if (upper == 'J') upper = 'I';
-    if (upper >= 'A' && upper <= 'Z') letters += upper;
-  }
-  return letters;
-}
-
-// Bifid encipherment by the coordinate rule: each group's rows then columns, read in pairs.
-inline std::string Encipher(const std::string& plain, const std::string& square, int period) {
-  std::string cipher;
-  for (std::size_t start = 0; start < plain.size(); start += std::size_t(period)) {
-    const std::size_t n = std::min(std::size_t(period), plain.size() - start);
-    std::vector<int> stream(2 * n);
-    for (std::size_t u = 0; u < n; ++u) {
-      const auto cell = int(square.find(plain[start + u]));
-      stream[u] = cell / 5;
-      stream[n + u] = cell % 5;
-    }
-    for (std::size_t j = 0; j < n; ++j) cipher += square[std::size_t(stream[2 * j] * 5 + stream[2 * j + 1])];
-  }
-  return cipher;
-}
+using bifid::fixtures::Encipher;
+using bifid::fixtures::PlainLetters;
 
 // The cell's text as a screen reader hears it ("row 1 column 2: A, ...").
 inline QString SpokenCell(QTableWidget* grid, int cell) {
