@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/decipher.h"
 #include "core/key_square.h"
@@ -379,16 +380,34 @@ void TBifid_GUI::Redraw() {
 void TBifid_GUI::Record(const bifid::SolverState& before, const QString& stepName) {
   if (before == state_) return;
   if (!SameButPlaintext(before, state_)) {
-    undoStack_->push(new kestrune::StateStep(stepName, before, state_,
-                                             [this](const bifid::SolverState& saved) { Restore(saved); }));
+    undoStack_->push(new kestrune::StateStep(
+        stepName, {before, extras_}, {state_, extras_},
+        [this](const kestrune::SolveSnapshot& saved) { Restore(saved); }));
   }
   emit StateChanged();
 }
 
-void TBifid_GUI::Restore(const bifid::SolverState& state) {
-  state_ = state;
-  ShowWholeState();
-  emit StateChanged();
+void TBifid_GUI::Restore(const kestrune::SolveSnapshot& snapshot) {
+  const bool stateChanged = !(snapshot.state == state_);
+  const bool extrasChanged = snapshot.extras != extras_;
+  extras_ = snapshot.extras;
+  if (stateChanged) {
+    state_ = snapshot.state;
+    ShowWholeState();
+    emit StateChanged();
+  }
+  if (extrasChanged) emit ExtrasChanged();
+}
+
+void TBifid_GUI::ChangeExtras(kestrune::SolveExtras after, const QString& stepName,
+                              kestrune::StateStep::MergeKey mergeKey) {
+  if (after == extras_) return;
+  kestrune::SolveSnapshot before{state_, extras_};
+  extras_ = std::move(after);
+  undoStack_->push(new kestrune::StateStep(
+      stepName, std::move(before), {state_, extras_},
+      [this](const kestrune::SolveSnapshot& saved) { Restore(saved); }, mergeKey));
+  emit ExtrasChanged();
 }
 
 void TBifid_GUI::ShowWholeState() {
@@ -463,15 +482,19 @@ void TBifid_GUI::SetAnyPeriod(std::int32_t period) {
 }
 
 void TBifid_GUI::SetCribs(const QStringList& cribs) {
-  if (cribs == cribs_) return;
-  cribs_ = cribs;
-  emit ExtrasChanged();
+  kestrune::SolveExtras after = extras_;
+  after.cribs = cribs;
+  ChangeExtras(std::move(after), tr("Kept cribs"));
 }
 
 void TBifid_GUI::SetNotes(const QString& notes) {
-  if (notes == notes_) return;
-  notes_ = notes;
-  emit ExtrasChanged();
+  kestrune::SolveExtras after = extras_;
+  after.notes = notes;
+  ChangeExtras(std::move(after), tr("Notes"), kestrune::StateStep::NotesTyping);
+}
+
+void TBifid_GUI::SetExtras(const kestrune::SolveExtras& extras, const QString& stepName) {
+  ChangeExtras(extras, stepName);
 }
 
 void TBifid_GUI::NewPuzzle() {
@@ -480,6 +503,7 @@ void TBifid_GUI::NewPuzzle() {
   FormCreate();
   ShowWholeState();
   Record(before, tr("New puzzle"));
+  emit PuzzleStarted();
 }
 
 void TBifid_GUI::ReplaceState(const bifid::SolverState& state, const QString& stepName) {

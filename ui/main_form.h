@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/session/state_step.h"
 
 class QPlainTextEdit;
 class QUndoStack;
@@ -61,14 +62,19 @@ class TBifid_GUI : public QWidget {
   // Takes a whole state over (an opened or recovered session) as one step, plaintext recomputed.
   void ReplaceState(const bifid::SolverState& state, const QString& stepName);
 
-  // What a solve keeps beside the solver state: the cribs tried and the user's notes. Kept here so that
-  // they live as long as the state, whether or not a view that edits them is open; not undo steps.
-  const QStringList& Cribs() const { return cribs_; }
+  // What a solve keeps beside the solver state: the cribs kept and the user's notes. Kept here so that
+  // they live as long as the state, whether or not a view that edits them is open. Each change is an undo
+  // step like a change of the state (notes typed without a pause merge into one) and emits ExtrasChanged;
+  // setting what is already there changes nothing.
+  const kestrune::SolveExtras& Extras() const { return extras_; }
+  const QStringList& Cribs() const { return extras_.cribs; }
   void SetCribs(const QStringList& cribs);
-  const QString& Notes() const { return notes_; }
+  const QString& Notes() const { return extras_.notes; }
   void SetNotes(const QString& notes);
+  // Replaces every extra at once, as one step named stepName.
+  void SetExtras(const kestrune::SolveExtras& extras, const QString& stepName);
 
-  // Every change of the solver state, one step each.
+  // Every change of the solve, one step each: the solver state and the extras beside it.
   QUndoStack* UndoStack() const { return undoStack_; }
 
   // Keys down in the square are forgotten: their releases, wherever they land, are no keystrokes. For the
@@ -80,6 +86,8 @@ class TBifid_GUI : public QWidget {
   void StateChanged();
   // After the cribs or the notes changed.
   void ExtrasChanged();
+  // NewPuzzle ran: views drop what they held for the old puzzle outside the solve (a crib being typed).
+  void PuzzleStarted();
   // The user asked for the bench (its button or F2).
   void BenchRequested();
 
@@ -92,8 +100,12 @@ class TBifid_GUI : public QWidget {
   // Records the change from before to the current state as one step named stepName (none when only the
   // plaintext differs) and tells the other views.
   void Record(const bifid::SolverState& before, const QString& stepName);
-  // Puts a saved state back (undo, redo): plaintext recomputed, both boxes and the period list redrawn.
-  void Restore(const bifid::SolverState& state);
+  // Puts a saved snapshot back (undo, redo): when the state differs, plaintext recomputed, both boxes and
+  // the period list redrawn.
+  void Restore(const kestrune::SolveSnapshot& snapshot);
+  // Records the change of the extras to after as one step (merged as mergeKey says) and tells the views.
+  void ChangeExtras(kestrune::SolveExtras after, const QString& stepName,
+                    kestrune::StateStep::MergeKey mergeKey = kestrune::StateStep::NoMerge);
   // Changes the square through change(), then deciphers when it changed, redraws and records.
   template <typename Change>
   void ChangeSquare(const QString& stepName, Change change);
@@ -104,8 +116,7 @@ class TBifid_GUI : public QWidget {
   std::unique_ptr<Ui::TBifid_GUI> ui;
   bifid::SolverState state_;
   QUndoStack* undoStack_;
-  QStringList cribs_;
-  QString notes_;
+  kestrune::SolveExtras extras_;
   std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
   bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
 };

@@ -1,5 +1,6 @@
-// Recovery copies without a window: the last session is the newest copy of a run that has ended, never a
-// running program's, and older ended copies are cleared away.
+// Recovery copies without a window: every copy of a run that has ended stays listed, whatever other runs
+// come and go, until it is taken over, discarded or removed by its own run; a running program's copy is
+// never offered to another.
 // SPDX-License-Identifier: MIT
 #include "ui/session/recovery.h"
 
@@ -17,7 +18,7 @@ using namespace kestrune_test;
 
 namespace {
 
-Session Numbered(int n) { return {MakeState("ABC", n, ""), {QString::number(n)}, {}}; }
+Session Numbered(int n) { return {MakeState("VIGDQ ORDIP RHCRL OC", n, "AB"), {QString::number(n)}, {}}; }
 
 // Puts a copy's time back, so that which is newest does not hang on the clock's resolution.
 void Age(const QString& path, int seconds) {
@@ -27,7 +28,11 @@ void Age(const QString& path, int seconds) {
       file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
 
-QStringList Copies(const QString& folder) { return QDir(folder).entryList({"*.kestrune"}, QDir::Files); }
+QStringList Paths(const std::vector<RecoveryCopy>& copies) {
+  QStringList paths;
+  for (const RecoveryCopy& copy : copies) paths << copy.path;
+  return paths;
+}
 
 }  // namespace
 
@@ -35,84 +40,142 @@ class RecoveryTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void lastSessionIsTheNewestEndedRun() {
+  // Runs that start and end do not clear each other's copies away; the list is newest first and says
+  // what each holds.
+  void everyEndedRunIsListed() {
     QTemporaryDir folder;
-    QString older, newer;
-    {
+    QStringList written;  // oldest first
+    for (int n = 1; n <= 3; ++n) {
       RecoveryStore run(folder.path());
-      run.Write(Numbered(1));
-      older = run.OwnCopy();
+      run.Write(Numbered(n + 4), n == 2 ? folder.filePath("named.kestrune") : QString());
+      written << run.OwnCopy();
+      Age(run.OwnCopy(), 100 - n);
     }
-    {
-      RecoveryStore run(folder.path());
-      run.Write(Numbered(2));
-      newer = run.OwnCopy();
-    }
-    Age(older, 120);
-    Age(newer, 60);
-    RecoveryStore current(folder.path());  // clears the older copy away
-    QCOMPARE(current.LastSession(), newer);
-    QCOMPARE(Copies(folder.path()), QStringList{QFileInfo(newer).fileName()});
-    QCOMPARE(ReadSessionFile(current.LastSession()).cribs, QStringList{"2"});
+    { RecoveryStore idle(folder.path()); }  // a run that wrote nothing
+    RecoveryStore current(folder.path());
+    current.Write(Numbered(9), {});  // its own copy is never offered to itself
+    const std::vector<RecoveryCopy> copies = current.EndedCopies();
+    QCOMPARE(Paths(copies), (QStringList{written[2], written[1], written[0]}));
+    QCOMPARE(copies[1].file, folder.filePath("named.kestrune"));
+    QCOMPARE(copies[0].file, QString());
+    QCOMPARE(copies[0].cipherStart, QString("VIGDQORDIPRH"));
+    QCOMPARE(copies[0].period, 7);
+    QCOMPARE(copies[0].cells, 2);
+    QCOMPARE(copies[0].fault, QString());
+    QCOMPARE(ReadSessionFile(copies[2].path).cribs, QStringList{"5"});  // the file member is skipped
+  }
 
-    current.Write(Numbered(3));  // this run's own copy is never offered to itself
-    QCOMPARE(current.LastSession(), newer);
+  // A copy taken over is gone once released; a discarded one too; one that cannot be read is listed with
+  // the reason.
+  void claimDiscardAndDamage() {
+    QTemporaryDir folder;
+    QString first, second;
+    {
+      RecoveryStore run(folder.path());
+      run.Write(Numbered(5), folder.filePath("a.kestrune"));
+      first = run.OwnCopy();
+    }
+    {
+      RecoveryStore run(folder.path());
+      run.Write(Numbered(6), {});
+      second = run.OwnCopy();
+    }
+    QFile damaged(folder.filePath("recovery-damaged.kestrune"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\": ");
+    damaged.close();
+
+    RecoveryStore current(folder.path());
+    QString file;
+    QCOMPARE(current.Claim(first, &file).cribs, QStringList{"5"});
+    QCOMPARE(file, folder.filePath("a.kestrune"));
+    RecoveryStore other(folder.path());
+    QVERIFY(!Paths(other.EndedCopies()).contains(first));  // claimed: not offered meanwhile
+    current.Release(first);
+    QVERIFY(!QFile::exists(first));
+
+    QVERIFY(RecoveryStore::Discard(second));
+    QVERIFY(!QFile::exists(second));
+    const std::vector<RecoveryCopy> left = current.EndedCopies();
+    QCOMPARE(left.size(), 1u);
+    QVERIFY(left[0].fault.contains("unterminated"));
   }
 
   // Posted sessions are written behind the caller's back, the last one winning, and all of them before
-  // the store goes; a session written directly is never overtaken by an older posted one.
+  // the store goes; a session written directly is never overtaken by an older posted one; Remove drops
+  // what waits and the copy.
   void postedSessionsAreWritten() {
     QTemporaryDir folder;
     QString copy;
     {
       RecoveryStore store(folder.path());
       copy = store.OwnCopy();
-      for (int n = 1; n <= 50; ++n) store.Post(Numbered(n));
+      for (int n = 1; n <= 50; ++n) store.Post(Numbered(n), {});
       store.Flush();
       QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"50"});
-      store.Post(Numbered(51));
-      store.Write(Numbered(52));
+      store.Post(Numbered(51), {});
+      store.Write(Numbered(52), {});
       QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"52"});
-      store.Post(Numbered(53));
+      store.Post(Numbered(53), {});
+      store.Remove();
+      QVERIFY(!QFile::exists(copy));
+      store.Flush();
+      QVERIFY(!QFile::exists(copy));
+      store.Post(Numbered(54), {});
     }
-    QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"53"});
+    QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"54"});
   }
 
   // A program still running keeps its copy to itself, however long ago it was written.
   void runningProgramsAreLeftAlone() {
     QTemporaryDir folder;
     RecoveryStore running(folder.path());
-    running.Write(Numbered(1));
+    running.Write(Numbered(1), {});
     Age(running.OwnCopy(), 3600);
     RecoveryStore other(folder.path());
-    QCOMPARE(other.LastSession(), QString());
+    QVERIFY(other.EndedCopies().empty());
+    QVERIFY(!RecoveryStore::Discard(running.OwnCopy()));
+    QVERIFY_THROWS_EXCEPTION(SessionError, other.Claim(running.OwnCopy(), nullptr));
     QVERIFY(QFile::exists(running.OwnCopy()));
   }
 
   void nothingToRecover() {
     QTemporaryDir folder;
     RecoveryStore first(folder.path());
-    QCOMPARE(first.LastSession(), QString());
+    QVERIFY(first.EndedCopies().empty());
     RecoveryStore missingFolder(folder.filePath("made/when/needed"));
     QVERIFY(!QFileInfo::exists(folder.filePath("made")));  // a run that changes nothing leaves nothing
-    missingFolder.Write(Numbered(1));
+    missingFolder.Write(Numbered(1), {});
     QVERIFY(QFileInfo::exists(missingFolder.OwnCopy()));
   }
 
-  // A folder that cannot be made: writes fail with a message, and nothing else goes wrong.
+  // A folder that cannot be made: writes fail with a message that says why, and nothing else goes wrong.
   void unusableFolder() {
     QTemporaryDir folder;
     QFile blocker(folder.filePath("file"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
-    RecoveryStore store(folder.filePath("file/recovery"));
-    QCOMPARE(store.LastSession(), QString());
+    RecoveryStore store(folder.filePath("file/state/recovery"));
+    QVERIFY(store.EndedCopies().empty());
     try {
-      store.Write(Numbered(1));
+      store.Write(Numbered(1), {});
       QFAIL("written");
     } catch (const SessionError& error) {
-      QCOMPARE(error.Message(),
-               "Cannot keep a recovery copy in \"" + folder.filePath("file/recovery") + "\".");
+      QCOMPARE(error.Message(), "Cannot keep a recovery copy in \"" + folder.filePath("file/state/recovery") +
+                                    "\": \"" + folder.filePath("file") + "\" is a file, not a folder.");
     }
+  }
+
+  // A write that fails on the store's own thread is kept for the window to report, once.
+  void failedPostIsReported() {
+    QTemporaryDir folder;
+    RecoveryStore store(folder.path());
+    store.Write(Numbered(1), {});
+    QVERIFY(QFile::remove(store.OwnCopy()));
+    QVERIFY(QDir().mkdir(store.OwnCopy()));  // a folder where the copy goes
+    store.Post(Numbered(2), {});
+    store.Flush();
+    QVERIFY(!store.TakeWriteFault().isEmpty());
+    QCOMPARE(store.TakeWriteFault(), QString());
   }
 };
 

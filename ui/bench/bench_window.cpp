@@ -98,6 +98,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
   connect(&form_, &TBifid_GUI::ExtrasChanged, this, &BenchWindow::ExtrasChanged);
+  connect(&form_, &TBifid_GUI::PuzzleStarted, cribView_, &CribView::clearCrib);
   BuildMenus();
   ExtrasChanged();
 }

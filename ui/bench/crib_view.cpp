@@ -492,6 +492,8 @@ void CribView::Changed() {
   if (isVisible()) Update();
 }
 
+void CribView::clearCrib() { field_->clear(); }
+
 QStringList CribView::cribs() const { return keptModel_->stringList(); }
 
 void CribView::setCribs(const QStringList& cribs) {

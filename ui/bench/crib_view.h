@@ -63,6 +63,8 @@ class CribView : public QWidget {
   // Replaces the kept cribs (restoring a solve); emits nothing, since the list then says what its owner
   // already holds. Entries are kept as given, duplicates and empty ones dropped.
   void setCribs(const QStringList& cribs);
+  // Empties the crib field, as for a new puzzle.
+  void clearCrib();
 
  signals:
   // The chosen placement changed; Period 0 when none is chosen.

@@ -3,14 +3,17 @@
 #include "ui/session/recovery.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
 
+#include <utility>
 #include "ui/session/session_file.h"
 
 namespace kestrune {
@@ -19,28 +22,52 @@ namespace {
 
 const QString CopyPrefix = QStringLiteral("recovery-");
 const QString CopySuffix = QStringLiteral(".kestrune");
+// The member of a copy that names the session's file; session readers skip members they do not know.
+constexpr QLatin1StringView FileMember("file");
+constexpr int CipherStartLetters = 12;
+
+QString Tr(const char* text) { return QCoreApplication::translate("kestrune::Recovery", text); }
 
 QString LockPath(const QString& copy) { return copy.chopped(CopySuffix.size()) + QStringLiteral(".lock"); }
 
-// True when no running program holds the copy's lock. Only a dead holder makes a lock stale: without a
-// stale time, Qt would also take a long-held lock of a running program for an abandoned one.
-bool Ended(const QString& copy) {
-  QLockFile lock(LockPath(copy));
-  lock.setStaleLockTime(0);
-  return lock.tryLock(0);  // unlocked again, and its file removed, when lock goes
+// A lock on a copy, taken only when no running program holds it. Only a dead holder makes a lock stale:
+// without a stale time, Qt would also take a long-held lock of a running program for an abandoned one.
+std::unique_ptr<QLockFile> LockOf(const QString& copy) {
+  auto lock = std::make_unique<QLockFile>(LockPath(copy));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) lock.reset();
+  return lock;
 }
 
-// Copies of ended runs, newest first (by the time they were last written, then by name).
-QFileInfoList EndedCopies(const QString& directory, const QString& own) {
-  QFileInfoList copies = QDir(directory).entryInfoList({CopyPrefix + u'*' + CopySuffix}, QDir::Files);
-  copies.removeIf([&](const QFileInfo& copy) {
-    return copy.absoluteFilePath() == own || !Ended(copy.absoluteFilePath());
-  });
-  std::sort(copies.begin(), copies.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    const QDateTime aTime = a.lastModified(), bTime = b.lastModified();
-    return aTime != bTime ? aTime > bTime : a.fileName() > b.fileName();
-  });
-  return copies;
+// The session's bytes with the file it belongs to added as one more member, before the closing brace.
+QByteArray CopyBytes(const Session& session, const QString& file) {
+  QByteArray bytes = SessionBytes(session);
+  if (file.isEmpty()) return bytes;
+  const qsizetype brace = bytes.lastIndexOf('}');
+  const QByteArray array = QJsonDocument(QJsonArray{file}).toJson(QJsonDocument::Compact);
+  const QByteArray member = ",\n    \"" + QByteArray(FileMember.data(), FileMember.size()) +
+                            "\": " + array.mid(1, array.size() - 2);
+  const qsizetype at = brace > 0 && bytes[brace - 1] == '\n' ? brace - 1 : brace;
+  bytes.insert(at, member);
+  return bytes;
+}
+
+// The file named in a copy that the session reader has already accepted.
+QString FileOfCopy(const QString& copy) {
+  QFile file(copy);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.read(SessionSizeLimit + 4)).object().value(FileMember).toString();
+}
+
+// Why the folder cannot hold a copy, in words a user can act on.
+QString FolderFault(const QString& directory) {
+  QFileInfo existing(directory);
+  while (!existing.exists() && !existing.isRoot() && existing.absoluteFilePath() != existing.absolutePath())
+    existing = QFileInfo(existing.absolutePath());
+  const QString shown = QDir::toNativeSeparators(existing.absoluteFilePath());
+  if (existing.exists() && !existing.isDir()) return Tr("\"%1\" is a file, not a folder").arg(shown);
+  if (existing.exists() && !existing.isWritable()) return Tr("you may not write in \"%1\"").arg(shown);
+  return Tr("its lock file cannot be made");
 }
 
 }  // namespace
@@ -51,8 +78,6 @@ RecoveryStore::RecoveryStore(const QString& directory) : directory_(directory) {
                  .filePath(CopyPrefix +
                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz-")) +
                            QUuid::createUuid().toString(QUuid::Id128).left(8) + CopySuffix);
-  const QFileInfoList ended = EndedCopies(directory_, ownCopy_);
-  for (qsizetype i = 1; i < ended.size(); ++i) QFile::remove(ended[i].absoluteFilePath());
 }
 
 RecoveryStore::~RecoveryStore() {
@@ -83,21 +108,20 @@ void RecoveryStore::TakeLock() {
     if (!lock_->tryLock(0)) lock_.reset();
   }
   if (!lock_) {
-    throw SessionError(
-        QCoreApplication::translate("kestrune::Recovery", "Cannot keep a recovery copy in \"%1\".")
-            .arg(directory_));
+    throw SessionError(Tr("Cannot keep a recovery copy in \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(directory_), FolderFault(directory_)));
   }
 }
 
-void RecoveryStore::Write(const Session& session) {
+void RecoveryStore::Write(const Session& session, const QString& file) {
   TakeLock();
   Flush();  // an older posted session must not land after this one
-  WriteFileAtomically(ownCopy_, SessionBytes(session));
+  WriteFileAtomically(ownCopy_, CopyBytes(session, file));
 }
 
-void RecoveryStore::Post(const Session& session) {
+void RecoveryStore::Post(const Session& session, const QString& file) {
   TakeLock();
-  QByteArray bytes = SessionBytes(session);
+  QByteArray bytes = CopyBytes(session, file);
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     pending_ = std::move(bytes);
@@ -111,6 +135,18 @@ void RecoveryStore::Flush() {
   changed_.wait(lock, [this] { return !pending_ && !writing_; });
 }
 
+void RecoveryStore::Remove() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  pending_.reset();
+  changed_.wait(lock, [this] { return !writing_; });
+  QFile::remove(ownCopy_);  // under the mutex: the writer cannot start another write meanwhile
+}
+
+QString RecoveryStore::TakeWriteFault() {
+  const std::lock_guard<std::mutex> guard(mutex_);
+  return std::exchange(writeFault_, QString());
+}
+
 void RecoveryStore::WriteLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -120,20 +156,74 @@ void RecoveryStore::WriteLoop() {
     pending_.reset();
     writing_ = true;
     lock.unlock();
+    QString fault;
     try {
       WriteFileAtomically(ownCopy_, bytes);
     } catch (const SessionError& error) {
-      qWarning("%s", error.what());  // not worth interrupting the solve for: the user's own saves still work
+      fault = error.Message();
     }
     lock.lock();
+    if (!fault.isEmpty() && writeFault_.isEmpty()) writeFault_ = fault;
     writing_ = false;
     changed_.notify_all();
   }
 }
 
-QString RecoveryStore::LastSession() const {
-  const QFileInfoList ended = EndedCopies(directory_, ownCopy_);
-  return ended.isEmpty() ? QString() : ended.front().absoluteFilePath();
+std::vector<RecoveryCopy> RecoveryStore::EndedCopies() const {
+  std::vector<RecoveryCopy> copies;
+  const QFileInfoList found = QDir(directory_).entryInfoList({CopyPrefix + u'*' + CopySuffix}, QDir::Files);
+  for (const QFileInfo& info : found) {
+    const QString path = info.absoluteFilePath();
+    if (path == QFileInfo(ownCopy_).absoluteFilePath() || !LockOf(path)) continue;  // a running program's
+    RecoveryCopy copy;
+    copy.path = path;
+    copy.written = info.lastModified();
+    try {
+      const Session session = ReadSessionFile(path);
+      const bifid::SolverState& state = session.state;
+      const int letters = std::clamp(state.CipherLen, 0, std::min(CipherStartLetters, bifid::CipherCapacity));
+      copy.cipherStart = QString::fromLatin1(state.CipherText, letters);
+      copy.period = std::max(state.Period, 0);
+      copy.cells = int(std::count_if(state.KeySquare, state.KeySquare + bifid::CellCount,
+                                     [](char c) { return bifid::IsCipherLetter(c); }));
+      copy.file = FileOfCopy(path);
+    } catch (const SessionError& error) {
+      copy.fault = error.Message();
+    }
+    copies.push_back(std::move(copy));
+  }
+  std::sort(copies.begin(), copies.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {
+    return a.written != b.written ? a.written > b.written : a.path > b.path;
+  });
+  return copies;
+}
+
+Session RecoveryStore::Claim(const QString& copy, QString* file) {
+  claimed_ = LockOf(copy);
+  if (!claimed_) {
+    throw SessionError(
+        Tr("The recovery copy \"%1\" belongs to a Kestrune that is running.").arg(QDir::toNativeSeparators(copy)));
+  }
+  try {
+    Session session = ReadSessionFile(copy);
+    if (file != nullptr) *file = FileOfCopy(copy);
+    return session;
+  } catch (...) {
+    claimed_.reset();
+    throw;
+  }
+}
+
+void RecoveryStore::Release(const QString& copy) {
+  QFile::remove(copy);
+  claimed_.reset();  // unlocked, and the lock file removed
+}
+
+bool RecoveryStore::Discard(const QString& copy) {
+  const std::unique_ptr<QLockFile> lock = LockOf(copy);
+  if (!lock) return false;
+  QFile::remove(copy);
+  return true;
 }
 
 }  // namespace kestrune

@@ -1,15 +1,17 @@
-// Recovery copies: while the program runs its session is kept in a file of its own in the user's state
-// folder, so that a crash, a kill or a power cut loses at most the last moment of work.
+// Recovery copies: while the program runs its unsaved session is kept in a file of its own in the user's
+// state folder, so that a crash, a kill or a power cut loses at most the last moment of work.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QLockFile;
 
@@ -17,15 +19,27 @@ namespace kestrune {
 
 struct Session;
 
-// This program's recovery copy, and the copies earlier runs left. Each running program holds a lock beside
+// A copy left by a run that has ended, as Recover lists it.
+struct RecoveryCopy {
+  QString path;         // the copy itself
+  QDateTime written;    // when it was last written, local time
+  QString file;         // the session file the solve belonged to, absolute; empty when it had none
+  QString cipherStart;  // the first letters of its ciphertext
+  int period = 0;       // 0 when none was chosen
+  int cells = 0;        // filled cells of the square
+  QString fault;        // why the copy cannot be read; empty when it can
+};
+
+// This program's recovery copy, and the copies other runs left. Each running program holds a lock beside
 // its copy for as long as it runs; a copy whose lock nobody holds belongs to a run that has ended, however
-// it ended. The last session is the newest such copy.
+// it ended. A copy stays until its own run removes it (its solve was saved, or left with nothing unsaved)
+// or a later run takes it over or discards it at the user's word: starting and ending other runs never
+// removes one.
 class RecoveryStore {
  public:
-  // Names a copy of its own in directory, and removes the copies of ended runs there except the newest.
-  // Nothing is made until the first Write.
+  // Names a copy of its own in directory. Nothing is made until the first Write or Post.
   explicit RecoveryStore(const QString& directory = DefaultDirectory());
-  // Finishes a write still waiting, then lets go of the lock; the copy stays, for the next run to recover.
+  // Finishes a write still waiting, then lets go of the lock; the copy stays, for a later run to recover.
   ~RecoveryStore();
   RecoveryStore(const RecoveryStore&) = delete;
   RecoveryStore& operator=(const RecoveryStore&) = delete;
@@ -34,21 +48,39 @@ class RecoveryStore {
   // and other Unix desktops, the application's local data folder elsewhere.
   static QString DefaultDirectory();
 
-  // Writes the session to this program's copy, atomically; the first write makes the folder and takes
-  // the lock. Throws SessionError when the folder cannot be made or locked, or the copy written.
-  void Write(const Session& session);
+  // Writes the session, and the file it belongs to (empty for none), to this program's copy, atomically;
+  // the first write makes the folder and takes the lock. Throws SessionError when the folder cannot be
+  // made or locked (the message says why), or the copy written.
+  void Write(const Session& session, const QString& file);
 
   // As Write, but only the session's bytes are made here: the disk (which may take milliseconds to flush)
   // is left to a thread of the store's own, so that the window never waits for it. A session posted while
   // an earlier one waits replaces it. Throws SessionError when the folder cannot be made or locked; a
-  // failed write is only logged.
-  void Post(const Session& session);
+  // failed write is kept for TakeWriteFault.
+  void Post(const Session& session, const QString& file);
 
   // Waits until every posted session is written.
   void Flush();
 
-  // Path of the newest copy of a run that has ended (never this program's own), or an empty string.
-  QString LastSession() const;
+  // Removes this program's copy (a posted session still waiting is dropped): the solve has nothing left
+  // to lose. The next Write or Post makes it again.
+  void Remove();
+
+  // The message of the first write that failed on the store's thread since the last call; empty if none.
+  QString TakeWriteFault();
+
+  // The copies of ended runs in the folder (never this program's own), newest first.
+  std::vector<RecoveryCopy> EndedCopies() const;
+
+  // Reads an ended run's copy for this program to take over, and the file its solve belonged to. The
+  // copy's lock is held until Release, so that no other run takes the same copy meanwhile. Throws
+  // SessionError when the copy is locked by a running program or cannot be read.
+  Session Claim(const QString& copy, QString* file);
+  // Removes a claimed copy (once this program's own copy holds its solve) and lets go of its lock.
+  void Release(const QString& copy);
+
+  // Removes an ended run's copy at the user's word. False when a running program holds it.
+  static bool Discard(const QString& copy);
 
   // Path of this program's copy (it exists once something was written).
   const QString& OwnCopy() const { return ownCopy_; }
@@ -60,12 +92,14 @@ class RecoveryStore {
   QString directory_;
   QString ownCopy_;
   std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<QLockFile> claimed_;  // the lock of a copy being taken over
 
-  std::mutex mutex_;  // guards the four below
+  std::mutex mutex_;  // guards the five below
   std::condition_variable changed_;
   std::optional<QByteArray> pending_;
   bool writing_ = false;
   bool stopping_ = false;
+  QString writeFault_;
   std::thread writer_;  // started by the first Post
 };
 

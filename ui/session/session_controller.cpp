@@ -3,23 +3,31 @@
 #include "ui/session/session_controller.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <functional>
 #include <utility>
 
@@ -44,12 +52,15 @@ QSettings Settings() {
 const QString RecentKey = QStringLiteral("RecentSessions");
 const QString FolderKey = QStringLiteral("SessionFolder");
 
+// How long the note that crash recovery is off stays in view, unless clicked away.
+constexpr int NoticeMs = 20000;
+
 // The step that moves the session from one file to another, inside the Open (or New puzzle, or Recover)
 // step that changes its state. The files are shared cells, so that a Save As later renames the file for
 // this step too.
+template <typename Cell>
 class FileStep : public QUndoCommand {
  public:
-  using Cell = std::shared_ptr<QString>;
   FileStep(Cell before, Cell after, std::function<void(Cell)> set)
       : before_(std::move(before)), after_(std::move(after)), set_(std::move(set)) {}
   void undo() override { set_(before_); }
@@ -63,21 +74,67 @@ class FileStep : public QUndoCommand {
 
 QString DisplayName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// A digest of a file's bytes as they are now; empty when it is no regular file or cannot be read.
+QByteArray DiskDigest(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return {};
+  return hash.result();
+}
+
+// Gives the keyboard focus back, when a dialog closes, to the widget that had it in the window the dialog
+// opened over: the window manager would otherwise activate whichever window it likes, and keys meant for
+// one window would land in the other.
+class FocusReturn {
+ public:
+  explicit FocusReturn(QWidget* window) : window_(window), focus_(QApplication::focusWidget()) {
+    if (focus_ != nullptr && focus_->window() != window) focus_ = nullptr;
+  }
+  ~FocusReturn() {
+    if (window_ == nullptr || !window_->isVisible()) return;
+    window_->activateWindow();
+    if (focus_ != nullptr && focus_->isVisible()) focus_->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+};
+
+// One line of the list of recovery copies.
+QString Describe(const RecoveryCopy& copy) {
+  const QString when = QLocale().toString(copy.written, QLocale::ShortFormat);
+  if (!copy.fault.isEmpty())
+    return SessionController::tr("%1 — cannot be read: %2").arg(when, copy.fault);
+  const QString text = copy.cipherStart.isEmpty() ? SessionController::tr("no ciphertext")
+                                                  : copy.cipherStart + QStringLiteral("…");
+  const QString period = copy.period >= 1 ? SessionController::tr("period %1").arg(copy.period)
+                                          : SessionController::tr("no period");
+  const QString cells = SessionController::tr("%1 of 25 cells").arg(copy.cells);
+  const QString file =
+      copy.file.isEmpty() ? SessionController::tr("never saved") : DisplayName(copy.file);
+  return QStringLiteral("%1 — %2 — %3 — %4 — %5").arg(when, text, period, cells, file);
+}
+
 }  // namespace
 
 SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDirectory)
     : form_(form),
-      file_(std::make_shared<QString>()),
+      formTitle_(form.windowTitle()),
+      file_(std::make_shared<SessionFileRef>()),
       recovery_(recoveryDirectory),
       recoveryTimer_(new QTimer(this)) {
   recoveryTimer_->setSingleShot(true);
   recoveryTimer_->setInterval(RecoveryDelayMs);
   connect(recoveryTimer_, &QTimer::timeout, this, &SessionController::WriteRecovery);
   connect(&form_, &TBifid_GUI::StateChanged, this, &SessionController::ScheduleRecovery);
-  connect(&form_, &TBifid_GUI::ExtrasChanged, this, [this] {
-    extrasChanged_ = true;
-    ScheduleRecovery();
-  });
+  connect(&form_, &TBifid_GUI::ExtrasChanged, this, &SessionController::ScheduleRecovery);
+  connect(form_.UndoStack(), &QUndoStack::cleanChanged, this, &SessionController::UpdateTitles);
+  connect(this, &SessionController::FileNameChanged, this, &SessionController::UpdateTitles);
   form_.installEventFilter(this);
 
   // The square takes a key's release for a keystroke (and, while it is empty, answers one with an
@@ -93,7 +150,7 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   fileActions_ << add("SaveAction", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
   fileActions_ << add("SaveAsAction", tr("Save &as…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                       [this] { SaveWithName(); });
-  fileActions_ << add("RecoverAction", tr("Recover &last session"),
+  fileActions_ << add("RecoverAction", tr("Reco&ver a session…"),
                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] { RecoverLastSession(); });
   fileActions_ << add("CopyTextAction", tr("Cop&y as text"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                       [this] { CopyAsText(); });
@@ -122,6 +179,9 @@ QAction* SessionController::Action(const QString& objectName) const {
 }
 
 void SessionController::Furnish(QMainWindow& bench) {
+  bench_ = &bench;
+  benchTitle_ = bench.windowTitle();
+  UpdateTitles();
   auto* menu = bench.findChild<QMenu*>(QStringLiteral("FileMenu"));
   if (menu == nullptr) {
     menu = bench.menuBar()->addMenu(tr("&File"));
@@ -184,51 +244,80 @@ void SessionController::AddRecent(const QString& path) {
 }
 
 QString SessionController::StartFolder() const {
-  if (!file_->isEmpty()) return QFileInfo(*file_).absolutePath();
+  if (!file_->path.isEmpty()) return QFileInfo(file_->path).absolutePath();
   const QString folder = Settings().value(FolderKey).toString();
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir::homePath();
 }
 
-QString SessionController::FileName() const { return *file_; }
+QWidget* SessionController::DialogParent() const {
+  QWidget* active = QApplication::activeWindow();
+  if (active != nullptr && (active == &form_ || active == bench_.data())) return active;
+  return &form_;
+}
 
-bool SessionController::IsModified() const { return !form_.UndoStack()->isClean() || extrasChanged_; }
+QString SessionController::FileName() const { return file_->path; }
+
+bool SessionController::IsModified() const { return !form_.UndoStack()->isClean(); }
+
+bool SessionController::IsEmpty() const {
+  const bifid::SolverState& state = form_.State();
+  const bool squareEmpty = std::none_of(state.KeySquare, state.KeySquare + bifid::CellCount,
+                                        [](char c) { return bifid::IsCipherLetter(c); });
+  return KeptPaste(state).empty() && state.CipherLen == 0 && state.Period < 1 && squareEmpty &&
+         form_.Extras() == SolveExtras{};
+}
 
 void SessionController::SetFile(FileCell file) {
-  const bool changed = *file != *file_;
+  const bool changed = file->path != file_->path;
   file_ = std::move(file);
-  if (changed) emit FileNameChanged(*file_);
+  if (changed) emit FileNameChanged(file_->path);
+}
+
+void SessionController::UpdateTitles() {
+  const bool modified = IsModified();
+  const QString name = DisplayName(file_->path);
+  // The main window keeps its own caption until the solve belongs to a file.
+  form_.setWindowTitle(file_->path.isEmpty() ? formTitle_ : tr("%1[*] — %2").arg(name, formTitle_));
+  form_.setWindowModified(modified);
+  if (bench_ != nullptr) {
+    bench_->setWindowFilePath(file_->path);
+    bench_->setWindowTitle(tr("%1[*] — %2").arg(file_->path.isEmpty() ? tr("Untitled") : name, benchTitle_));
+    bench_->setWindowModified(modified);
+  }
 }
 
 void SessionController::TakeOver(const Session& session, const QString& stepName, const QString& file) {
   QUndoStack* history = form_.UndoStack();
   history->beginMacro(stepName);
   form_.ReplaceState(session.state, stepName);
-  history->push(
-      new FileStep(file_, std::make_shared<QString>(file), [this](FileCell cell) { SetFile(cell); }));
+  form_.SetExtras({session.cribs, session.notes}, stepName);
+  history->push(new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
+                                       [this](FileCell cell) { SetFile(cell); }));
   history->endMacro();
-  form_.SetCribs(session.cribs);
-  form_.SetNotes(session.notes);
 }
 
 void SessionController::Saved(const QString& path) {
-  const bool renamed = path != *file_;
-  *file_ = path;  // the cell the history shares: undoing and redoing an Open keeps the new name
+  const bool renamed = path != file_->path;
+  // The cell the history shares: undoing and redoing an Open keeps the new name.
+  file_->path = path;
+  file_->digest = DiskDigest(path);
   form_.UndoStack()->setClean();
-  extrasChanged_ = false;
   AddRecent(path);
+  recoveryTimer_->stop();
+  recovery_.Remove();  // the file now holds everything
   if (renamed) emit FileNameChanged(path);
+  UpdateTitles();
 }
 
 void SessionController::OpenAtStart(const Session& session, const QString& path) {
   form_.ReplaceState(session.state, tr("Open %1").arg(DisplayName(path)));
+  form_.SetExtras({session.cribs, session.notes}, tr("Open %1").arg(DisplayName(path)));
   form_.UndoStack()->clear();
-  form_.SetCribs(session.cribs);
-  form_.SetNotes(session.notes);
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  SetFile(std::make_shared<QString>(absolute));
-  extrasChanged_ = false;
+  SetFile(std::make_shared<SessionFileRef>(SessionFileRef{absolute, DiskDigest(absolute)}));
   AddRecent(absolute);
+  UpdateTitles();
 }
 
 bool SessionController::OpenFile(const QString& path) {
@@ -240,56 +329,96 @@ bool SessionController::OpenFile(const QString& path) {
     const Session session = ReadSessionFile(absolute);
     TakeOver(session, tr("Open %1").arg(DisplayName(absolute)), absolute);
   } catch (const SessionError& error) {
-    ShowException(&form_, error);
+    QWidget* parent = DialogParent();
+    const FocusReturn back(parent);
+    ShowException(parent, error);
     return false;
   }
   form_.UndoStack()->setClean();
-  extrasChanged_ = false;
   AddRecent(absolute);
+  UpdateTitles();
   return true;
 }
 
 void SessionController::OpenDialog() {
-  QFileDialog dialog(&form_, tr("Open session"), StartFolder(),
-                     tr("Kestrune sessions (%1);;All files (*)").arg(SessionFilter));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    OpenFile(dialog.selectedFiles().constFirst());
+  QWidget* parent = DialogParent();
+  QString chosen;
+  {
+    const FocusReturn back(parent);
+    QFileDialog dialog(parent, tr("Open session"), StartFolder(),
+                       tr("Kestrune sessions (%1);;All files (*)").arg(SessionFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    chosen = dialog.selectedFiles().constFirst();
+  }
+  OpenFile(chosen);
 }
 
 bool SessionController::SaveTo(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!MayOverwrite(absolute)) return false;
   try {
     WriteSessionFile(absolute, Session{form_.State(), form_.Cribs(), form_.Notes()});
   } catch (const SessionError& error) {
-    ShowException(&form_, error);
+    QWidget* parent = DialogParent();
+    const FocusReturn back(parent);
+    ShowException(parent, error);
     return false;
   }
   Saved(absolute);
   return true;
 }
 
-bool SessionController::Save() { return file_->isEmpty() ? SaveWithName() : SaveTo(*file_); }
+bool SessionController::MayOverwrite(const QString& path) {
+  if (path != file_->path || file_->digest.isEmpty()) return true;
+  const QByteArray now = DiskDigest(path);
+  if (now.isEmpty() || now == file_->digest) return true;  // unchanged, or gone: nothing to overwrite
+  QWidget* parent = DialogParent();
+  const FocusReturn back(parent);
+  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                  tr("\"%1\" was changed on disk since it was opened or saved here, perhaps by another "
+                     "Kestrune window. Save over those changes?")
+                      .arg(DisplayName(path)),
+                  QMessageBox::Save | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Save;
+}
+
+bool SessionController::Save() { return file_->path.isEmpty() ? SaveWithName() : SaveTo(file_->path); }
 
 bool SessionController::SaveWithName() {
-  QFileDialog dialog(&form_, tr("Save session"), StartFolder(),
-                     tr("Kestrune sessions (%1)").arg(SessionFilter));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("kestrune"));
-  if (!file_->isEmpty()) dialog.selectFile(*file_);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  return SaveTo(dialog.selectedFiles().constFirst());
+  QWidget* parent = DialogParent();
+  QString chosen;
+  {
+    const FocusReturn back(parent);
+    const QString name = file_->path.isEmpty() ? tr("untitled.kestrune") : DisplayName(file_->path);
+    QFileDialog dialog(parent, tr("Save session"), QDir(StartFolder()).filePath(name),
+                       tr("Kestrune sessions (%1)").arg(SessionFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("kestrune"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosen = dialog.selectedFiles().constFirst();
+  }
+  return SaveTo(chosen);
 }
 
 bool SessionController::MayLeave(const QString& namedQuestion, const QString& unnamedQuestion) {
-  if (!IsModified()) return true;
-  const QString question = file_->isEmpty() ? unnamedQuestion : namedQuestion.arg(DisplayName(*file_));
-  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
-                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, &form_);
-  box.setDefaultButton(QMessageBox::Save);
-  box.setEscapeButton(QMessageBox::Cancel);
-  switch (box.exec()) {
+  if (!IsModified() || IsEmpty()) return true;
+  const QString question =
+      file_->path.isEmpty() ? unnamedQuestion : namedQuestion.arg(DisplayName(file_->path));
+  QWidget* parent = DialogParent();
+  QMessageBox::StandardButton answer;
+  {
+    const FocusReturn back(parent);
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    answer = QMessageBox::StandardButton(box.exec());
+  }
+  switch (answer) {
     case QMessageBox::Save:
       return Save();
     case QMessageBox::Discard:
@@ -300,22 +429,90 @@ bool SessionController::MayLeave(const QString& namedQuestion, const QString& un
 }
 
 bool SessionController::RecoverLastSession() {
-  if (!MayLeave(tr("Save the changes to \"%1\" before recovering the last session?"),
-                tr("Save this puzzle before recovering the last session?")))
-    return false;
-  const QString path = recovery_.LastSession();
-  if (path.isEmpty()) {
+  QWidget* parent = DialogParent();
+  std::vector<RecoveryCopy> copies = recovery_.EndedCopies();
+  if (copies.empty()) {
+    const FocusReturn back(parent);
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
-                    tr("There is no earlier session to recover."), QMessageBox::Ok, &form_);
+                    tr("There is no earlier session to recover."), QMessageBox::Ok, parent);
     box.exec();
     return false;
   }
+
+  QString chosen;
+  {
+    const FocusReturn back(parent);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("RecoverDialog"));
+    dialog.setWindowTitle(tr("Recover a session"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(
+        tr("These solves were not saved when their Kestrune ended. Choose one to recover:"), &dialog);
+    label->setWordWrap(true);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("RecoveryList"));
+    list->setAccessibleName(tr("Recovery copies"));
+    label->setBuddy(list);
+    for (const RecoveryCopy& copy : copies) {
+      auto* item = new QListWidgetItem(Describe(copy), list);
+      item->setToolTip(QDir::toNativeSeparators(copy.file.isEmpty() ? copy.path : copy.file));
+    }
+    list->setCurrentRow(0);
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 40);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* recover = buttons->addButton(tr("&Recover"), QDialogButtonBox::AcceptRole);
+    recover->setObjectName(QStringLiteral("RecoverButton"));
+    QPushButton* discard = buttons->addButton(tr("&Discard…"), QDialogButtonBox::ActionRole);
+    discard->setObjectName(QStringLiteral("DiscardButton"));
+    buttons->addButton(QDialogButtonBox::Cancel);
+    recover->setDefault(true);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    connect(discard, &QPushButton::clicked, &dialog, [&] {
+      const int row = list->currentRow();
+      if (row < 0) return;
+      QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                      tr("Discard the recovery copy of %1? Its solve cannot be recovered afterwards.")
+                          .arg(QLocale().toString(copies[std::size_t(row)].written, QLocale::ShortFormat)),
+                      QMessageBox::Discard | QMessageBox::Cancel, &dialog);
+      box.setDefaultButton(QMessageBox::Cancel);
+      if (box.exec() != QMessageBox::Discard) return;
+      RecoveryStore::Discard(copies[std::size_t(row)].path);
+      copies.erase(copies.begin() + row);
+      delete list->takeItem(row);
+      if (copies.empty()) dialog.reject();
+    });
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
+    chosen = copies[std::size_t(list->currentRow())].path;
+  }
+
+  if (!MayLeave(tr("Save the changes to \"%1\" before recovering another session?"),
+                tr("Save this puzzle before recovering another session?")))
+    return false;
+  Session session;
+  QString file;
   try {
-    TakeOver(ReadSessionFile(path), tr("Recover last session"), QString());
+    session = recovery_.Claim(chosen, &file);
   } catch (const SessionError& error) {
-    ShowException(&form_, error);
+    const FocusReturn back(parent);
+    ShowException(parent, error);
     return false;
   }
+  TakeOver(session, tr("Recover session"), file);
+  try {
+    // The solve is this program's now: its own copy holds it before the old copy goes.
+    recoveryTimer_->stop();
+    recovery_.Write(session, file);
+    recovery_.Release(chosen);
+  } catch (const SessionError& error) {
+    recovery_.Release(QString());  // the old copy stays, unlocked: nothing is lost
+    RecoveryIsOff(error.Message());
+  }
+  UpdateTitles();
   return true;
 }
 
@@ -326,12 +523,12 @@ void SessionController::NewPuzzle() {
   QUndoStack* history = form_.UndoStack();
   history->beginMacro(tr("New puzzle"));
   form_.NewPuzzle();
-  history->push(new FileStep(file_, std::make_shared<QString>(), [this](FileCell cell) { SetFile(cell); }));
+  form_.SetExtras({}, tr("New puzzle"));
+  history->push(new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(),
+                                       [this](FileCell cell) { SetFile(cell); }));
   history->endMacro();
-  form_.SetCribs({});
-  form_.SetNotes({});
   history->setClean();  // nothing in it yet to lose
-  extrasChanged_ = false;
+  UpdateTitles();
 }
 
 void SessionController::CopyAsText() { QGuiApplication::clipboard()->setText(ExportText(form_.State())); }
@@ -347,21 +544,31 @@ bool SessionController::SaveWorksheetTo(const QString& path) {
 }
 
 void SessionController::SaveWorksheetDialog() {
-  QString suggested = file_->isEmpty() ? tr("worksheet") : QFileInfo(*file_).completeBaseName();
-  QFileDialog dialog(&form_, tr("Save worksheet as text"), QDir(StartFolder()).filePath(suggested + ".txt"),
-                     tr("Text files (*.txt);;All files (*)"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    SaveWorksheetTo(dialog.selectedFiles().constFirst());
+  QWidget* parent = DialogParent();
+  QString chosen;
+  {
+    const FocusReturn back(parent);
+    const QString suggested =
+        file_->path.isEmpty() ? tr("worksheet") : QFileInfo(file_->path).completeBaseName();
+    QFileDialog dialog(parent, tr("Save worksheet as text"),
+                       QDir(StartFolder()).filePath(suggested + QStringLiteral(".txt")),
+                       tr("Text files (*.txt);;All files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    chosen = dialog.selectedFiles().constFirst();
+  }
+  SaveWorksheetTo(chosen);
 }
 
 void SessionController::Print() {
-  const QString title = file_->isEmpty() ? tr("Kestrune worksheet") : DisplayName(*file_);
+  const QString title = file_->path.isEmpty() ? tr("Kestrune worksheet") : DisplayName(file_->path);
   const std::unique_ptr<QTextDocument> document = PrintDocument(form_.State(), title);
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(title);
-  QPrintPreviewDialog preview(&printer, &form_);
+  QWidget* parent = DialogParent();
+  const FocusReturn back(parent);
+  QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(tr("Print the worksheet"));
   connect(&preview, &QPrintPreviewDialog::paintRequested, this,
           [&document](QPrinter* target) { document->print(target); });
@@ -374,21 +581,56 @@ void SessionController::ScheduleRecovery() {
 
 void SessionController::WriteRecovery() {
   recoveryTimer_->stop();
+  if (const QString fault = recovery_.TakeWriteFault(); !fault.isEmpty()) RecoveryIsOff(fault);
+  if (!IsModified() || IsEmpty()) {
+    recovery_.Remove();  // nothing to lose: the file, or nothing at all, holds the solve
+    return;
+  }
   try {
-    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes()});
+    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes()}, file_->path);
   } catch (const SessionError& error) {
-    // Not worth interrupting the solve for: the user's own saves still work.
-    qWarning("%s", error.what());
+    RecoveryIsOff(error.Message());
   }
 }
 
+void SessionController::RecoveryIsOff(const QString& why) {
+  if (std::exchange(recoveryOff_, true)) return;
+  qWarning("%s", qPrintable(why));
+  // A note at the foot of the main window that takes no focus and goes by itself: typing goes on.
+  auto* notice = new QLabel(&form_, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  notice->setObjectName(QStringLiteral("RecoveryNotice"));
+  notice->setAttribute(Qt::WA_ShowWithoutActivating);
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setText(tr("Crash recovery is off. %1 Save your work to keep it.").arg(why));
+  notice->setToolTip(tr("Click to close"));
+  notice->setWordWrap(true);
+  notice->setMargin(8);
+  notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+  notice->setAutoFillBackground(true);
+  notice->setBackgroundRole(QPalette::ToolTipBase);
+  notice->setForegroundRole(QPalette::ToolTipText);
+  notice->setFixedWidth(std::max(240, form_.width() - 16));
+  notice->adjustSize();
+  notice->move(form_.mapToGlobal(QPoint(8, std::max(0, form_.height() - notice->height() - 8))));
+  notice->installEventFilter(this);
+  if (form_.isVisible()) notice->show();
+  QTimer::singleShot(NoticeMs, notice, &QWidget::close);
+  recoveryNotice_ = notice;
+}
+
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &form_ && event->type() == QEvent::Close && !file_->isEmpty()) {
-    // Without a file there is nothing to ask: the recovery copy keeps the work.
-    if (!MayLeave(tr("Save the changes to \"%1\" before closing?"), QString())) {
+  if (watched == recoveryNotice_.data() && event->type() == QEvent::MouseButtonPress) {
+    recoveryNotice_->close();
+    return true;
+  }
+  if (watched == &form_ && event->type() == QEvent::Close) {
+    // Asked whether or not a recovery copy is kept: a closed window's work is the user's decision.
+    if (!MayLeave(tr("Save the changes to \"%1\" before closing?"), tr("Save this puzzle before closing?"))) {
       event->ignore();
       return true;
     }
+    recoveryTimer_->stop();
+    recovery_.Remove();  // saved or discarded: nothing left to recover
   }
   return QObject::eventFilter(watched, event);
 }

@@ -3,7 +3,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,6 +17,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QTextDocument;
+class QLabel;
 class QTimer;
 class TBifid_GUI;
 
@@ -28,8 +31,13 @@ struct Session;
 //   Ctrl+Shift+C copy as text, Ctrl+Shift+E save worksheet as text, Ctrl+P print,
 //   Ctrl+N new puzzle (in the bench, from its Edit menu), Ctrl+Shift+Delete clear square (in the main
 //   window only: the bench's Edit menu has its own).
-// A session belongs to a file once it was opened from or saved to one. The file follows the undo history:
-// undoing an Open brings back the session's earlier file with its state.
+// A session belongs to a file once it was opened from or saved to one (or was recovered from a copy that
+// did). The file follows the undo history: undoing an Open brings back the session's earlier file with its
+// state, cribs and notes. The windows' titles name the file and mark unsaved changes. Every dialog opens
+// over the window the user works in and gives the keyboard focus back to where it was.
+//
+// The recovery copy holds the solve at most a second behind while it has unsaved changes, and is removed
+// once nothing is left to lose (saved, undone to the saved point, or left by closing the window).
 class SessionController : public QObject {
   Q_OBJECT
 
@@ -77,8 +85,10 @@ class SessionController : public QObject {
 
   // The session's file, absolute; empty when it has none.
   QString FileName() const;
-  // Unsaved: the undo history is not at the point last saved or opened, or the cribs or notes changed since.
+  // Unsaved: the undo history is not at the point last saved or opened.
   bool IsModified() const;
+  // Nothing to lose: no text, no period, an empty square, no cribs and no notes.
+  bool IsEmpty() const;
   // Sessions opened or saved, most recent first, at most MaxRecentFiles.
   static QStringList RecentFiles();
   static constexpr int MaxRecentFiles = 8;
@@ -88,11 +98,17 @@ class SessionController : public QObject {
   void FileNameChanged(const QString& path);
 
  protected:
-  // Asks about unsaved changes when the main window is closed.
+  // Asks about unsaved changes when the main window is closed, and removes the recovery copy when it is.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  using FileCell = std::shared_ptr<QString>;
+  // The file a session belongs to, and a digest of the bytes it held when this program last read or wrote
+  // it, to tell a change made by another program.
+  struct SessionFileRef {
+    QString path;
+    QByteArray digest;
+  };
+  using FileCell = std::shared_ptr<SessionFileRef>;
 
   // An action of the main window with its shortcut, found by objectName name.
   QAction* AddAction(const QString& name, const QString& text, const QKeySequence& keys);
@@ -106,18 +122,29 @@ class SessionController : public QObject {
   void TakeOver(const Session& session, const QString& stepName, const QString& file);
   void SetFile(FileCell file);
   void Saved(const QString& path);
-  // Unsaved changes: asks Save, Discard or Cancel. True to go on (saved or discarded).
+  // Unsaved changes that are not empty: asks Save, Discard or Cancel. True to go on (saved or discarded).
   bool MayLeave(const QString& namedQuestion, const QString& unnamedQuestion);
+  // Saving over the session's own file that another program changed since: asks. True to go on.
+  bool MayOverwrite(const QString& path);
   void ScheduleRecovery();
   void WriteRecovery();
+  // Says once, without taking the focus, that crash recovery is off and why.
+  void RecoveryIsOff(const QString& why);
+  void UpdateTitles();
+  // The window a dialog opens over: the active window of the program, else the main window.
+  QWidget* DialogParent() const;
   QString StartFolder() const;
   static void AddRecent(const QString& path);
 
   TBifid_GUI& form_;
+  QString formTitle_;  // the main window's own caption, shown while the session has no file
+  QPointer<QMainWindow> bench_;
+  QString benchTitle_;
   FileCell file_;
-  bool extrasChanged_ = false;
   RecoveryStore recovery_;
   QTimer* recoveryTimer_;
+  bool recoveryOff_ = false;
+  QPointer<QLabel> recoveryNotice_;
   QList<QAction*> fileActions_;
 };
 

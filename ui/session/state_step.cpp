@@ -6,9 +6,15 @@
 
 namespace kestrune {
 
-StateStep::StateStep(const QString& text, const bifid::SolverState& before, const bifid::SolverState& after,
-                     Restore restore)
-    : QUndoCommand(text), before_(before), after_(after), restore_(std::move(restore)) {}
+StateStep::StateStep(const QString& text, SolveSnapshot before, SolveSnapshot after, Restore restore,
+                     MergeKey mergeKey)
+    : QUndoCommand(text),
+      before_(std::move(before)),
+      after_(std::move(after)),
+      restore_(std::move(restore)),
+      mergeKey_(mergeKey) {
+  sinceLastChange_.start();
+}
 
 void StateStep::undo() {
   done_ = false;
@@ -18,6 +24,15 @@ void StateStep::undo() {
 void StateStep::redo() {
   if (std::exchange(done_, false)) return;  // pushed after the change was made
   restore_(after_);
+}
+
+bool StateStep::mergeWith(const QUndoCommand* other) {
+  // The stack asks only about a step of the same key that was just pushed, on top of this one.
+  const auto* next = static_cast<const StateStep*>(other);
+  if (sinceLastChange_.elapsed() > MergePause) return false;
+  after_ = next->after_;
+  sinceLastChange_.restart();
+  return true;
 }
 
 }  // namespace kestrune
