@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -511,6 +512,18 @@ void TBifid_GUI::ReplaceState(const bifid::SolverState& state, const QString& st
   state_ = state;
   ShowWholeState();
   Record(before, stepName);
+}
+
+void TBifid_GUI::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // A redraw before the first show (a session opened at start-up) scrolled the boxes in viewports not yet
+  // laid out; from the top with the caret kept in view is where a redraw leaves a shown box.
+  for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(ui->Square), static_cast<QPlainTextEdit*>(ui->Display)}) {
+    box->verticalScrollBar()->setValue(0);
+    box->ensureCursorVisible();
+  }
 }
 
 void TBifid_GUI::ForgetKeysDown() {

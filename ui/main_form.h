@@ -93,6 +93,7 @@ class TBifid_GUI : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void RedrawSquare();
@@ -119,6 +120,7 @@ class TBifid_GUI : public QWidget {
   kestrune::SolveExtras extras_;
   std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
   bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
+  bool shownOnce_ = false;
 };
 
 namespace kestrune {

@@ -4,9 +4,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/session/session_controller.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,7 +20,12 @@
 #include <QTextDocument>
 #include <QUndoStack>
 
+#include <QScrollBar>
+
 #include "recovery_script.h"
+#include "bench_test_support.h"
+#include "tests/core/encipher.h"
+#include "ui/bench/bench_window.h"
 #include "session_test_support.h"
 #include "ui/session/worksheet_text.h"
 
@@ -27,6 +35,15 @@ using namespace kestrune_test;
 namespace {
 
 const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
+
+// A longer solve: prose enciphered with the keyword square LANTERN at period 7, and that square.
+std::string BenchProseCipher() {
+  return bifid::fixtures::Encipher(bifid::fixtures::PlainLetters(
+                                       "The lighthouse keeper wrote every evening in a small brown book, noting "
+                                       "the wind, the colour of the sea and the ships that passed the headland."),
+                                   "LANTERBCDFGHIKMOPQSUVWXYZ", 7);
+}
+const QString LanternCells = QStringLiteral("LANTERBCDFGHIKMOPQSUVWXYZ");
 
 QByteArray Contents(const QString& path) {
   QFile file(path);
@@ -52,6 +69,30 @@ void AnswerFileDialog(const QString& path) {
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");  // the dialog's own name field
     name->setText(path);
     QTest::keyClick(name, Qt::Key_Return);
+  });
+  timer->start(10);
+}
+
+// Answers the next list of recovery copies: records its lines, chooses row and presses the button named
+// button ("RecoverButton"; "DiscardButton", and then Cancel; or "" for Cancel).
+void AnswerRecoverDialog(int row, QStringList* lines = nullptr, const QString& button = "RecoverButton") {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || dialog->objectName() != "RecoverDialog") return;
+    timer->deleteLater();
+    timer->stop();
+    auto* list = dialog->findChild<QListWidget*>("RecoveryList");
+    if (lines != nullptr) {
+      for (int i = 0; i < list->count(); ++i) *lines << list->item(i)->text();
+    }
+    list->setCurrentRow(row);
+    if (button.isEmpty()) {
+      QTest::keyClick(list, Qt::Key_Escape);
+    } else {
+      dialog->findChild<QPushButton*>(button)->click();
+      if (button != "RecoverButton" && dialog->isVisible()) static_cast<QDialog*>(dialog)->reject();
+    }
   });
   timer->start(10);
 }
@@ -205,47 +246,68 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(session->FileName(), renamed);
   }
 
-  // Closing with unsaved changes to a named session asks; the answer decides.
+  // Closing with unsaved work that is not empty asks, named or not, whatever the recovery copy holds;
+  // the answer decides. What was left with nothing unsaved leaves no recovery copy behind.
   void closeAsks_data() {
+    QTest::addColumn<QString>("edit");  // "solve", "notes", "cribs", "" for none
     QTest::addColumn<bool>("named");
-    QTest::addColumn<bool>("edited");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("question");  // empty: none asked
     QTest::addColumn<bool>("closed");
-    QTest::addColumn<bool>("savedEdit");
-    QTest::newRow("save") << true << true << int(QMessageBox::Save) << true << true << true;
-    QTest::newRow("discard") << true << true << int(QMessageBox::Discard) << true << true << false;
-    QTest::newRow("cancel") << true << true << int(QMessageBox::Cancel) << true << false << false;
-    QTest::newRow("saved: no question")
-        << true << false << int(QMessageBox::Cancel) << false << true << false;
-    QTest::newRow("no file: no question")
-        << false << true << int(QMessageBox::Cancel) << false << true << false;
+    QTest::addColumn<bool>("saved");  // the named file holds the edit afterwards
+    const QString named = "Save the changes to \"named.kestrune\" before closing?";
+    const int save = QMessageBox::Save, discard = QMessageBox::Discard, cancel = QMessageBox::Cancel;
+    QTest::newRow("save") << "solve" << true << save << named << true << true;
+    QTest::newRow("discard") << "solve" << true << discard << named << true << false;
+    QTest::newRow("cancel") << "solve" << true << cancel << named << false << false;
+    QTest::newRow("saved: no question") << "" << true << cancel << QString() << true << false;
+    QTest::newRow("notes only") << "notes" << true << save << named << true << true;
+    QTest::newRow("kept cribs only") << "cribs" << true << cancel << named << false << false;
+    QTest::newRow("no file: asks") << "solve" << false << cancel << "Save this puzzle before closing?"
+                                   << false << false;
+    QTest::newRow("no file, discard") << "notes" << false << discard << "Save this puzzle before closing?"
+                                      << true << false;
+    QTest::newRow("empty: no question") << "empty" << false << cancel << QString() << true << false;
   }
   void closeAsks() {
+    QFETCH(QString, edit);
     QFETCH(bool, named);
-    QFETCH(bool, edited);
     QFETCH(int, answer);
-    QFETCH(bool, asked);
+    QFETCH(QString, question);
     QFETCH(bool, closed);
-    QFETCH(bool, savedEdit);
-    Solve();
+    QFETCH(bool, saved);
     const QString path = PathOf("named.kestrune");
+    if (edit != "empty") Solve();
     if (named) QVERIFY(session->SaveTo(path));
-    if (edited) TypeInCell(24, 'z');
+    Session expected = SessionOf(*form);
+    if (edit == "solve") TypeInCell(24, 'z');
+    if (edit == "notes") form->SetNotes("a second thought");
+    if (edit == "cribs") form->SetCribs({"WAIT"});
+    if (edit == "empty") {  // something done and undone to nothing: unsaved, but nothing to lose
+      form->SetNotes("x");
+      form->SetNotes("");
+    }
+    QCOMPARE(session->IsModified(), edit != "");
+    if (saved) expected = SessionOf(*form);
+    QTRY_VERIFY(named ? !QDir(RecoveryFolder()).isEmpty() || edit == "" : true);
     watcher->answer = QMessageBox::StandardButton(answer);
     QCOMPARE(form->close(), closed);
     const std::vector<Message> messages = TakeMessages();
-    QCOMPARE(messages.size(), std::size_t(asked));
-    if (asked) {
+    QCOMPARE(messages.size(), std::size_t(!question.isEmpty()));
+    if (!question.isEmpty()) {
       QCOMPARE(messages[0].icon, QMessageBox::Question);
-      QCOMPARE(messages[0].text, QString("Save the changes to \"named.kestrune\" before closing?"));
+      QCOMPARE(messages[0].text, question);
       QCOMPARE(messages[0].buttons, 3);
     }
     QCOMPARE(form->isVisible(), !closed);
-    if (named) QCOMPARE(ReadSessionFile(path).state.KeySquare[24], savedEdit ? 'Z' : '.');
+    if (named) QCOMPARE(SessionDifference(expected, ReadSessionFile(path)), QString());
+    if (closed) {
+      session.reset();  // the program ends
+      QCOMPARE(QDir(RecoveryFolder()).entryList({"*.kestrune"}, QDir::Files), QStringList());
+    }
   }
 
-  // Opening over unsaved work asks first, named or not: the cribs and notes are not in the history.
+  // Opening over unsaved work asks first, named or not.
   void openAsksFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("opened");
@@ -268,6 +330,285 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(messages.size(), 1u);
     QCOMPARE(messages[0].text, QString("Save this puzzle before opening another session?"));
     QCOMPARE(SessionDifference(opened ? ReadSessionFile(other) : before, SessionOf(*form)), QString());
+  }
+
+  // Undoing a New puzzle or an Open brings back the cribs and notes that went with the state, so that a
+  // Save then writes the session as it was.
+  void undoBringsBackCribsAndNotes_data() {
+    QTest::addColumn<bool>("openAnother");
+    QTest::newRow("new puzzle, undo, save") << false;
+    QTest::newRow("open another, undo, save") << true;
+  }
+  void undoBringsBackCribsAndNotes() {
+    QFETCH(bool, openAnother);
+    const QString a = PathOf("a.kestrune"), b = PathOf("b.kestrune");
+    const Session first{MakeState("VIGDQ ORDIP RHCRL OC", 5, "AB"), {"WAIT", "THE"}, "notes of a"};
+    const Session second{MakeState("QQQ", 9, ""), {"X"}, "notes of b"};
+    WriteSessionFile(a, first);
+    WriteSessionFile(b, second);
+    const QByteArray bBytes = Contents(b);
+    session->OpenAtStart(ReadSessionFile(a), a);
+    if (openAnother) {
+      QVERIFY(session->OpenFile(b));
+    } else {
+      Key(Qt::Key_N, Qt::ControlModifier);
+    }
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(SessionDifference(first, SessionOf(*form)), QString());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(SessionDifference(first, ReadSessionFile(a)), QString());
+    QCOMPARE(Contents(b), bBytes);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(SessionDifference(openAnother ? second : Session{}, SessionOf(*form)).isEmpty(), openAnother);
+    QCOMPARE(form->Cribs(), openAnother ? second.cribs : QStringList());
+    QCOMPARE(form->Notes(), openAnother ? second.notes : QString());
+  }
+
+  // Notes typed without a pause are one step; anything done between, or a pause, starts another. Each
+  // change of the kept cribs is a step of its own.
+  void notesAndCribsAreUndoSteps() {
+    QUndoStack* history = form->UndoStack();
+    form->SetCribs({"WAIT"});
+    for (const char* notes : {"r", "ro", "row"}) form->SetNotes(notes);
+    QCOMPARE(history->count(), 2);
+    form->SetCell(0, 'A');
+    form->SetNotes("row 2");
+    QCOMPARE(history->count(), 4);
+    QTest::qWait(int(StateStep::MergePause) + 300);  // a pause in the typing
+    form->SetNotes("row 2?");
+    QCOMPARE(history->count(), 5);
+    const QStringList expected[] = {{"row 2", "WAIT", "A"}, {"row", "WAIT", "A"}, {"row", "WAIT", "."},
+                                    {"", "WAIT", "."}, {"", "", "."}};
+    for (const QStringList& step : expected) {
+      Key(Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(form->Notes(), step[0]);
+      QCOMPARE(form->Cribs().join(u','), step[1]);
+      QCOMPARE(QString(QChar(form->State().KeySquare[0])), step[2]);
+    }
+    QVERIFY(!session->IsModified());
+  }
+
+  // The main window is "Kestrune" until the solve belongs to a file, then "name — Kestrune" with a mark
+  // while unsaved; the bench says "Untitled" before the first save, then the file's name, with the mark.
+  void titlesNameTheFile_data() {
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("mainTitle");
+    QTest::addColumn<QString>("benchTitle");
+    QTest::newRow("new") << false << false << "Kestrune" << "Untitled — Kestrune Bench";
+    QTest::newRow("new, edited") << false << true << "Kestrune" << "Untitled* — Kestrune Bench";
+    QTest::newRow("saved") << true << false << "title.kestrune — Kestrune" << "title.kestrune — Kestrune Bench";
+    QTest::newRow("saved, edited") << true << true << "title.kestrune* — Kestrune"
+                                   << "title.kestrune* — Kestrune Bench";
+  }
+  void titlesNameTheFile() {
+    QFETCH(bool, named);
+    QFETCH(bool, edited);
+    QFETCH(QString, mainTitle);
+    QFETCH(QString, benchTitle);
+    QMainWindow bench;
+    bench.setWindowTitle("Kestrune Bench");
+    session->Furnish(bench);
+    bench.show();
+    const QString path = PathOf("title.kestrune");
+    if (named) QVERIFY(session->SaveTo(path));
+    if (edited) form->SetNotes("changed");
+    QCOMPARE(form->windowHandle()->title(), mainTitle);
+    QCOMPARE(bench.windowHandle()->title(), benchTitle);
+    QCOMPARE(bench.windowFilePath(), named ? path : QString());
+    watcher->answer = QMessageBox::Discard;
+    session->NewPuzzle();  // a new puzzle has no file
+    TakeMessages();
+    QCOMPARE(form->windowHandle()->title(), QString("Kestrune"));
+    QCOMPARE(bench.windowHandle()->title(), QString("Untitled — Kestrune Bench"));
+  }
+
+  // A solve recovered after its program ended belongs to the file it belonged to, says so, and is
+  // unsaved: Ctrl+S writes that file without asking for a name.
+  void recoveredSessionKeepsItsFile() {
+    Solve();
+    const QString path = PathOf("named.kestrune");
+    QVERIFY(session->SaveTo(path));
+    TypeInCell(24, 'z');
+    const Session edited = SessionOf(*form);
+    session.reset();  // ends as a kill after the copy was written would leave it
+    Close();
+    Open();
+    session = std::make_unique<SessionController>(*form, RecoveryFolder());
+    QStringList lines;
+    AnswerRecoverDialog(0, &lines);
+    Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].endsWith(" — VIGDQORDIPRH… — period 5 — 4 of 25 cells — named.kestrune"),
+             qPrintable(lines[0]));
+    QCOMPARE(session->FileName(), path);
+    QVERIFY(session->IsModified());
+    QCOMPARE(form->windowHandle()->title(), QString("named.kestrune* — Kestrune"));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(SessionDifference(edited, ReadSessionFile(path)), QString());
+    QVERIFY(!session->IsModified());
+  }
+
+  // Copies of several ended runs are all listed, newest first, whatever other runs come and go; each is
+  // recovered or discarded at the user's word, and only then gone.
+  void everyEndedRunIsListed() {
+    const QString opened = PathOf("opened.kestrune");
+    WriteSessionFile(opened, {MakeState("ABC", 5, ""), {}, {}});
+    for (int run = 0; run < 3; ++run) {
+      Fresh ended(RecoveryFolder());
+      ended.form.SetNotes(QStringLiteral("run %1").arg(run));
+      QTest::qWait(20);  // copies written at least a clock tick apart, so that their order is known
+    }
+    {
+      Fresh clean(RecoveryFolder());  // a run that only opened a file leaves nothing
+      QVERIFY(clean.session.OpenFile(opened));
+    }
+    QStringList lines;
+    AnswerRecoverDialog(1, &lines);
+    Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(" — no ciphertext — no period — 0 of 25 cells — never saved"),
+             qPrintable(lines[0]));
+    QCOMPARE(form->Notes(), QString("run 1"));
+
+    Fresh next(RecoveryFolder());
+    lines.clear();
+    watcher->answer = QMessageBox::Discard;
+    AnswerRecoverDialog(0, &lines, "DiscardButton");  // run 2 discarded; the dialog then cancelled
+    QVERIFY(!next.session.RecoverLastSession());
+    QCOMPARE(lines.size(), 2);  // run 1 is this window's now, and this window still runs
+    QCOMPARE(TakeMessages().size(), 1u);
+    lines.clear();
+    AnswerRecoverDialog(0, &lines);
+    QVERIFY(next.session.RecoverLastSession());
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(next.form.Notes(), QString("run 0"));
+  }
+
+  // Without a usable state folder the window says once, without taking the focus, that crash recovery
+  // is off and why; closing still asks.
+  void recoveryOffIsSaidOnce() {
+    session.reset();
+    WriteBytes(PathOf("blocker"), "a file where a folder should be");
+    session = std::make_unique<SessionController>(*form, PathOf("blocker/state/Kestrune"));
+    Solve();
+    QWidget* focus = QApplication::focusWidget();
+    QLabel* notice = nullptr;
+    QTRY_VERIFY((notice = form->findChild<QLabel*>("RecoveryNotice")) != nullptr && notice->isVisible());
+    QCOMPARE(notice->text(), "Crash recovery is off. Cannot keep a recovery copy in \"" +
+                                 PathOf("blocker/state/Kestrune") + "\": \"" + PathOf("blocker") +
+                                 "\" is a file, not a folder. Save your work to keep it.");
+    QCOMPARE(QApplication::activeWindow(), form.get());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QTRY_VERIFY(form->findChild<QLabel*>("RecoveryNotice") == nullptr);
+    TypeInCell(20, 'v');
+    QTest::qWait(1500);  // the next copy falls due, and fails again: nothing more is said
+    QVERIFY(form->findChild<QLabel*>("RecoveryNotice") == nullptr);
+    watcher->answer = QMessageBox::Cancel;
+    QVERIFY(!form->close());
+    QCOMPARE(TakeMessages().size(), 1u);
+  }
+
+  // Two windows with one file: the second to save learns that the file changed since it opened it.
+  void changedOnDiskIsAsked() {
+    const QString path = PathOf("shared.kestrune");
+    WriteSessionFile(path, {MakeState("ABC", 5, ""), {}, "first"});
+    QVERIFY(session->OpenFile(path));
+    Fresh other(RecoveryFolder());
+    QVERIFY(other.session.OpenFile(path));
+    other.form.SetNotes("theirs");
+    QVERIFY(other.session.Save());
+
+    form->SetNotes("mine");
+    watcher->answer = QMessageBox::Cancel;
+    QVERIFY(!session->Save());
+    std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), 1u);
+    QCOMPARE(messages[0].text, QString("\"shared.kestrune\" was changed on disk since it was opened or saved "
+                                       "here, perhaps by another Kestrune window. Save over those changes?"));
+    QCOMPARE(ReadSessionFile(path).notes, QString("theirs"));
+    QVERIFY(session->IsModified());
+    watcher->answer = QMessageBox::Save;
+    QVERIFY(session->Save());
+    QCOMPARE(TakeMessages().size(), 1u);
+    QCOMPARE(ReadSessionFile(path).notes, QString("mine"));
+    form->SetNotes("mine, again");
+    QVERIFY(session->Save());  // its own save is no change by another
+    QVERIFY(TakeMessages().empty());
+  }
+
+  // The file named on the command line is the session's file: Ctrl+S saves there without a dialog.
+  void startFileIsSavedWithCtrlS() {
+    WriteSessionFile(PathOf("start.kestrune"), {MakeState("VIGDQ ORDIP", 5, "A"), {}, {}});
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder->path()));
+    session->OpenAtStart(ReadSessionFile("start.kestrune"), "start.kestrune");
+    QVERIFY(QDir::setCurrent(working));
+    QCOMPARE(session->FileName(), PathOf("start.kestrune"));
+    TypeInCell(1, 'b');
+    int dialogs = 0;
+    QTimer refuse;  // a dialog asking for a name would be the fault: count it and close it
+    connect(&refuse, &QTimer::timeout, [&dialogs] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        ++dialogs;
+        dialog->reject();
+      }
+    });
+    refuse.start(10);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(ReadSessionFile(PathOf("start.kestrune")).state.KeySquare[1], 'B');
+  }
+
+  // Edited every 100 ms, the solve's recovery copy still follows while the edits go on: the delay does
+  // not start again with every change. Prints how far behind the copy was at worst.
+  void copyFollowsSteadyEdits() {
+    Solve();
+    const int edits = 30;
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> madeAt;
+    int seenDuringEdits = 0;
+    qint64 worstLag = 0;
+    const auto copied = [this]() -> int {
+      for (const QString& name : QDir(RecoveryFolder()).entryList({"*.kestrune"}, QDir::Files)) {
+        try {
+          const QString notes = ReadSessionFile(QDir(RecoveryFolder()).filePath(name)).notes;
+          if (notes.startsWith("edit ")) return notes.mid(5).toInt();
+        } catch (const SessionError&) {
+        }
+      }
+      return 0;
+    };
+    for (int edit = 1; edit <= edits; ++edit) {
+      form->SetNotes(QStringLiteral("edit %1").arg(edit));
+      madeAt.push_back(clock.elapsed());
+      QTest::qWait(100);
+      const int held = copied();
+      if (held >= 1) {
+        seenDuringEdits = std::max(seenDuringEdits, held);
+        // The newest edit not yet in the copy has waited since it was made.
+        if (held < edit) worstLag = std::max(worstLag, clock.elapsed() - madeAt[std::size_t(held)]);
+      }
+    }
+    qInfo("copy behind the edits by at most %lld ms", static_cast<long long>(worstLag));
+    QVERIFY2(seenDuringEdits >= 1 && seenDuringEdits < edits, "the copy did not follow while edits went on");
+    QTRY_COMPARE(copied(), edits);
+  }
+
+  // Edit > New puzzle empties the bench's crib field too.
+  void newPuzzleEmptiesTheCribField() {
+    AttachBench(*form, [this](QMainWindow& bench) { session->Furnish(bench); });
+    Key(Qt::Key_F2);
+    QMainWindow* bench = FindBench();
+    QVERIFY(bench != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(bench));
+    auto* field = bench->findChild<QLineEdit*>("CribField");
+    field->setText("LIGHT");
+    watcher->answer = QMessageBox::Discard;
+    QTest::keyClick(bench->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(field->text(), QString());
   }
 
   // Ctrl+N from the square: a new puzzle without a file; undo brings back the session and its file.
@@ -330,6 +671,35 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(SessionController::RecentFiles(), QStringList{path});
   }
 
+  // A session opened at start-up, before the window is shown, shows as the same solve typed by hand
+  // does: the square from its first row, the worksheet from its first line.
+  void startUpShowsTheSolveFromTheTop() {
+    const QString pasted = QString::fromLatin1(BenchProseCipher().c_str());
+    SetClipboard(pasted);
+    ClickPaste();
+    PickPeriod("7");
+    FillSquare(LanternCells);
+    const Session typed = SessionOf(*form);
+
+    TBifid_GUI started;
+    SessionController startedSession(started, RecoveryFolder());
+    const QString path = PathOf("start.kestrune");
+    WriteSessionFile(path, typed);
+    startedSession.OpenAtStart(ReadSessionFile(path), path);
+    started.move(form->pos());
+    started.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&started));
+    for (const char* name : {"Square", "Display"}) {
+      auto* mine = form->findChild<QPlainTextEdit*>(name);
+      auto* theirs = started.findChild<QPlainTextEdit*>(name);
+      QCOMPARE(theirs->toPlainText(), mine->toPlainText());
+      QCOMPARE(theirs->cursorForPosition(QPoint(4, 4)).blockNumber(),
+               mine->cursorForPosition(QPoint(4, 4)).blockNumber());
+      QCOMPARE(theirs->verticalScrollBar()->value(), mine->verticalScrollBar()->value());
+      QCOMPARE(theirs->verticalScrollBar()->isVisible(), mine->verticalScrollBar()->isVisible());
+    }
+  }
+
   // The printed worksheet: the exported text in a fixed-width font, and a printer takes it.
   void printing() {
     Solve();
@@ -374,7 +744,7 @@ class SessionControllerTest : public QObject, public FormDriver {
     for (QAction* action : file->actions())
       texts << (action->isSeparator() ? "-" : action->text().remove(u'&'));
     QCOMPARE(texts,
-             (QStringList{"Open…", "Open recent", "-", "Save", "Save as…", "-", "Recover last session", "-",
+             (QStringList{"Open…", "Open recent", "-", "Save", "Save as…", "-", "Recover a session…", "-",
                           "Copy as text", "Save worksheet as text…", "Print…", "-", "Close bench"}));
     QVERIFY(file->actions().contains(session->Action("SaveAction")));
     QCOMPARE(session->Action("NewPuzzleAction")->shortcut(), QKeySequence("Ctrl+N"));
@@ -412,10 +782,11 @@ class SessionControllerTest : public QObject, public FormDriver {
     Open();
     session = std::make_unique<SessionController>(*form, RecoveryFolder());
     QCOMPARE(form->State().CipherLen, 0);  // nothing happens on its own
+    AnswerRecoverDialog(0);
     Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(SessionDifference(solved, SessionOf(*form)), QString());
     QCOMPARE(ui->display->toPlainText(), ShownText(solved.state));
-    QCOMPARE(form->UndoStack()->undoText(), QString("Recover last session"));
+    QCOMPARE(form->UndoStack()->undoText(), QString("Recover session"));
     QCOMPARE(session->FileName(), QString());
   }
 
@@ -456,6 +827,7 @@ class SessionControllerTest : public QObject, public FormDriver {
     PlayRecoveryScript(*form, edits);  // the same edits here tell what the killed program held
     const Session expected = SessionOf(*form);
     Fresh next(RecoveryFolder());
+    AnswerRecoverDialog(0);
     QVERIFY(next.session.RecoverLastSession());
     QCOMPARE(SessionDifference(expected, SessionOf(next.form)), QString());
     QCOMPARE(next.form.findChild<QPlainTextEdit*>("Display")->toPlainText(), ShownText(expected.state));

@@ -279,7 +279,7 @@ void SessionController::UpdateTitles() {
   const QString name = DisplayName(file_->path);
   // The main window keeps its own caption until the solve belongs to a file.
   form_.setWindowTitle(file_->path.isEmpty() ? formTitle_ : tr("%1[*] — %2").arg(name, formTitle_));
-  form_.setWindowModified(modified);
+  form_.setWindowModified(modified && !file_->path.isEmpty());  // its caption alone has no mark
   if (bench_ != nullptr) {
     bench_->setWindowFilePath(file_->path);
     bench_->setWindowTitle(tr("%1[*] — %2").arg(file_->path.isEmpty() ? tr("Untitled") : name, benchTitle_));
@@ -596,8 +596,9 @@ void SessionController::WriteRecovery() {
 void SessionController::RecoveryIsOff(const QString& why) {
   if (std::exchange(recoveryOff_, true)) return;
   qWarning("%s", qPrintable(why));
-  // A note at the foot of the main window that takes no focus and goes by itself: typing goes on.
-  auto* notice = new QLabel(&form_, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  // A note at the foot of the main window, of the kind a tooltip is: it never takes the focus, on any
+  // platform, and goes by itself or when clicked, so that typing goes on.
+  auto* notice = new QLabel(&form_, Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
   notice->setObjectName(QStringLiteral("RecoveryNotice"));
   notice->setAttribute(Qt::WA_ShowWithoutActivating);
   notice->setAttribute(Qt::WA_DeleteOnClose);
