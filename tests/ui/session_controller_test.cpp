@@ -58,19 +58,31 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 Session SessionOf(const TBifid_GUI& form) { return {form.State(), form.Cribs(), form.Notes()}; }
 
-// Answers the next file dialog with a file name typed into it, as Qt's own dialog shows it.
-void AnswerFileDialog(const QString& path) {
+// Hands the next file dialog to answer once it shows.
+void OnNextFileDialog(std::function<void(QFileDialog*)> answer) {
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, path] {
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
     timer->deleteLater();
     timer->stop();
+    answer(dialog);
+  });
+  timer->start(10);
+}
+
+// Answers the next file dialog with a file name typed into it, as Qt's own dialog shows it; an empty
+// name cancels it.
+void AnswerFileDialog(const QString& path) {
+  OnNextFileDialog([path](QFileDialog* dialog) {
+    if (path.isEmpty()) {
+      dialog->reject();
+      return;
+    }
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");  // the dialog's own name field
     name->setText(path);
     QTest::keyClick(name, Qt::Key_Return);
   });
-  timer->start(10);
 }
 
 // Answers the next list of recovery copies: records its lines, chooses row and presses the button named
@@ -595,6 +607,83 @@ class SessionControllerTest : public QObject, public FormDriver {
     qInfo("copy behind the edits by at most %lld ms", static_cast<long long>(worstLag));
     QVERIFY2(seenDuringEdits >= 1 && seenDuringEdits < edits, "the copy did not follow while edits went on");
     QTRY_COMPARE(copied(), edits);
+  }
+
+  // A file dialog opened from the bench gives the keyboard back to the bench's widget that had it, however
+  // it ends; so does a message it leads to.
+  void dialogsGiveTheFocusBack_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("answer");  // a file name for the dialog, empty to cancel it
+    const int ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("save as") << int(Qt::Key_S) << ctrlShift << "named";
+    QTest::newRow("save as, cancelled") << int(Qt::Key_S) << ctrlShift << "";
+    QTest::newRow("save, unnamed") << int(Qt::Key_S) << ctrl << "unnamed";
+    QTest::newRow("open") << int(Qt::Key_O) << ctrl << "other.kestrune";
+    QTest::newRow("open, cancelled") << int(Qt::Key_O) << ctrl << "";
+    QTest::newRow("open a damaged file") << int(Qt::Key_O) << ctrl << "damaged.kestrune";
+    QTest::newRow("save worksheet") << int(Qt::Key_E) << ctrlShift << "sheet";
+    QTest::newRow("recover, nothing there") << int(Qt::Key_R) << ctrlShift << "";
+  }
+  void dialogsGiveTheFocusBack() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, answer);
+    WriteSessionFile(PathOf("other.kestrune"), {MakeState("ABC", 5, ""), {}, {}});
+    WriteBytes(PathOf("damaged.kestrune"), "{");
+    AttachBench(*form, [this](QMainWindow& bench) { session->Furnish(bench); });
+    Key(Qt::Key_F2);
+    QMainWindow* bench = FindBench();
+    QVERIFY(QTest::qWaitForWindowActive(bench));
+    auto* notes = bench->findChild<QPlainTextEdit*>("BenchNotes");
+    QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), notes);
+    if (key != Qt::Key_R) AnswerFileDialog(answer.isEmpty() ? QString() : PathOf(answer));
+    QTest::keyClick(bench->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    TakeMessages();
+    QTRY_COMPARE(QApplication::activeWindow(), bench);
+    QCOMPARE(QApplication::focusWidget(), notes);
+  }
+
+  // The Save dialog starts in the session's folder, else the last folder used, else the home folder, with
+  // the session's name or "untitled.kestrune".
+  void saveDialogStartsWhereExpected_data() {
+    QTest::addColumn<QString>("lastFolder");  // under the test's folder; empty for none
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("folder");  // expected: "home", "last" or "session"
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first save") << "" << false << "home" << "untitled.kestrune";
+    QTest::newRow("last folder") << "used" << false << "last" << "untitled.kestrune";
+    QTest::newRow("last folder gone") << "gone" << false << "home" << "untitled.kestrune";
+    QTest::newRow("named") << "used" << true << "session" << "mine.kestrune";
+  }
+  void saveDialogStartsWhereExpected() {
+    QFETCH(QString, lastFolder);
+    QFETCH(bool, named);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QVERIFY(QDir().mkpath(PathOf("used")));
+    QVERIFY(QDir().mkpath(PathOf("sessions")));
+    if (named) QVERIFY(session->SaveTo(PathOf("sessions/mine.kestrune")));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Kestrune", "Kestrune");
+    if (lastFolder.isEmpty()) {
+      settings.remove("SessionFolder");
+    } else {
+      settings.setValue("SessionFolder", PathOf(lastFolder));
+    }
+    settings.sync();
+    QString shownFolder, shownName;
+    OnNextFileDialog([&](QFileDialog* dialog) {
+      shownFolder = dialog->directory().absolutePath();
+      shownName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+      dialog->reject();
+    });
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString expected = folder == "home" ? QDir::homePath()
+                             : folder == "last" ? PathOf("used")
+                                                : PathOf("sessions");
+    QCOMPARE(shownFolder, expected);
+    QCOMPARE(shownName, name);
   }
 
   // Edit > New puzzle empties the bench's crib field too.

@@ -136,6 +136,9 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   connect(form_.UndoStack(), &QUndoStack::cleanChanged, this, &SessionController::UpdateTitles);
   connect(this, &SessionController::FileNameChanged, this, &SessionController::UpdateTitles);
   form_.installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && (now->window() == &form_ || now->window() == bench_.data())) lastActive_ = now->window();
+  });
 
   // The square takes a key's release for a keystroke (and, while it is empty, answers one with an
   // error); the keys held for a shortcut belong to the shortcut.
@@ -253,6 +256,8 @@ QString SessionController::StartFolder() const {
 QWidget* SessionController::DialogParent() const {
   QWidget* active = QApplication::activeWindow();
   if (active != nullptr && (active == &form_ || active == bench_.data())) return active;
+  // Between two dialogs, or while a window is being activated again: the window the user last worked in.
+  if (lastActive_ != nullptr && lastActive_->isVisible()) return lastActive_;
   return &form_;
 }
 

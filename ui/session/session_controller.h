@@ -140,6 +140,7 @@ class SessionController : public QObject {
   QString formTitle_;  // the main window's own caption, shown while the session has no file
   QPointer<QMainWindow> bench_;
   QString benchTitle_;
+  QPointer<QWidget> lastActive_;  // the main window or the bench, whichever had the focus last
   FileCell file_;
   RecoveryStore recovery_;
   QTimer* recoveryTimer_;
