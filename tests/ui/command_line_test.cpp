@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,8 @@ class CommandLineTest : public QObject {
                "to 2147483647.\n";
     QTest::newRow("open two files") << QStringList{"a", "b"} << true << 2 << ""
                                     << "kestrune: Give one session file at most.\n";
+    QTest::newRow("-- then --print, a file name") << QStringList{"--", "--print"} << true << 2 << ""
+                                                  << "kestrune: Cannot read \"--print\": No such file or directory.\n";
   }
   void answers() {
     QFETCH(QStringList, arguments);
@@ -172,32 +175,40 @@ class CommandLineTest : public QObject {
     QVERIFY(run.err.count('\n') <= 1);
   }
 
-  // kestrune FILE opens the session at start-up (its recovery copy soon holds it); with no arguments the
-  // program starts as ever, with nothing to keep.
+  // kestrune FILE opens the session at start-up (it goes first in the recent files), a name after "--"
+  // being a file's whatever it looks like; with nothing unsaved no recovery copy is made, so a start that
+  // only opens a file, or does nothing, leaves none.
   void opensAtStartUp_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("a file") << QStringList{PathOf("example.kestrune")} << true;
-    QTest::newRow("no arguments") << QStringList() << false;
+    QTest::addColumn<QString>("opened");  // the file among the recent files afterwards; empty for none
+    QTest::newRow("a file") << QStringList{PathOf("example.kestrune")} << PathOf("example.kestrune");
+    QTest::newRow("a file named --print") << QStringList{"--", "--print"} << PathOf("--print");
+    QTest::newRow("no arguments") << QStringList() << QString();
   }
   void opensAtStartUp() {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, opened);
+    QFETCH(QString, opened);
     QDir(folder.filePath("state")).removeRecursively();
+    QDir(folder.filePath("config")).removeRecursively();
+    Write("--print", Example);
     QProcess program;
     program.setProcessEnvironment(Environment(true));
+    program.setWorkingDirectory(folder.path());
     program.start(KESTRUNE_PROGRAM, arguments);
     QVERIFY(program.waitForStarted());
-    const QDir state(folder.filePath("state/Kestrune"));
-    const auto copies = [&] { return state.entryList({"*.kestrune"}, QDir::Files); };
-    if (opened) {
-      QTRY_COMPARE_WITH_TIMEOUT(copies().size(), 1, 60000);
-      const kestrune::Session copy = kestrune::ReadSessionFile(state.filePath(copies().front()));
-      QCOMPARE(SessionDifference(kestrune::ParseSession(Example, "example"), copy), QString());
+    const auto recent = [this] {
+      return QSettings(folder.filePath("config/Kestrune/Kestrune.conf"), QSettings::IniFormat)
+          .value("RecentSessions")
+          .toStringList();
+    };
+    if (!opened.isEmpty()) {
+      QTRY_COMPARE_WITH_TIMEOUT(recent(), QStringList{opened}, 60000);
     } else {
       QTest::qWait(1500);
-      QVERIFY(!QFileInfo::exists(folder.filePath("state")));  // a start that changes nothing leaves nothing
+      QCOMPARE(recent(), QStringList());
     }
+    QTest::qWait(1500);  // past the moment a recovery copy would be written
+    QVERIFY(!QFileInfo::exists(folder.filePath("state")));
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();

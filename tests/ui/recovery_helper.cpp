@@ -3,7 +3,6 @@
 // Usage: recovery_helper RECOVERY_FOLDER EDITS
 // SPDX-License-Identifier: MIT
 #include <QDeadlineTimer>
-#include <QDir>
 #include <cstdio>
 
 #include "recovery_script.h"
@@ -12,17 +11,13 @@
 
 namespace {
 
-// Whether a copy in folder holds the session.
-bool CopyHolds(const QDir& folder, const kestrune::Session& session) {
-  for (const QString& name : folder.entryList({"*.kestrune"}, QDir::Files)) {
-    try {
-      if (kestrune_test::SessionDifference(session, kestrune::ReadSessionFile(folder.filePath(name))).isEmpty())
-        return true;
-    } catch (const kestrune::SessionError&) {
-      // Another run's copy, or one being replaced: not this one.
-    }
+// Whether the program's own copy holds the session (another run's copy may hold the same for a moment).
+bool CopyHolds(const QString& copy, const kestrune::Session& session) {
+  try {
+    return kestrune_test::SessionDifference(session, kestrune::ReadSessionFile(copy)).isEmpty();
+  } catch (const kestrune::SessionError&) {
+    return false;  // not written yet, or being replaced
   }
-  return false;
 }
 
 }  // namespace
@@ -41,7 +36,7 @@ int main(int argc, char* argv[]) {
   // for a fixed time, so that the kill comes only once there is something to lose.
   const kestrune::Session edited{form.State(), form.Cribs(), form.Notes()};
   const QDeadlineTimer deadline(60000);
-  while (!CopyHolds(folder, edited)) {
+  while (!CopyHolds(session.RecoveryCopyPath(), edited)) {
     if (deadline.hasExpired()) return 4;
     QTest::qWait(20);
   }

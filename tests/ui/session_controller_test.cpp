@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUndoStack>
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 #include <QScrollBar>
 
@@ -87,7 +90,8 @@ void AnswerFileDialog(const QString& path) {
 
 // Answers the next list of recovery copies: records its lines, chooses row and presses the button named
 // button ("RecoverButton"; "DiscardButton", and then Cancel; or "" for Cancel).
-void AnswerRecoverDialog(int row, QStringList* lines = nullptr, const QString& button = "RecoverButton") {
+// Returns the timer that waits for it, to be deleted when the list is not expected to show.
+QTimer* AnswerRecoverDialog(int row, QStringList* lines = nullptr, const QString& button = "RecoverButton") {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [=] {
     QWidget* dialog = QApplication::activeModalWidget();
@@ -107,6 +111,7 @@ void AnswerRecoverDialog(int row, QStringList* lines = nullptr, const QString& b
     }
   });
   timer->start(10);
+  return timer;
 }
 
 }  // namespace
@@ -789,6 +794,29 @@ class SessionControllerTest : public QObject, public FormDriver {
     }
   }
 
+  // Copy as text and the printed page name the period, period 1 included; without a period, none.
+  void exportAndPrintNameThePeriod_data() {
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("period 1") << 1 << "Period 1\n\n";
+    QTest::newRow("period 7") << 7 << "Period 7\n\n";
+    QTest::newRow("none") << 0 << "";
+  }
+  void exportAndPrintNameThePeriod() {
+    QFETCH(int, period);
+    QFETCH(QString, heading);
+    SetClipboard(ExamplePaste);
+    ClickPaste();
+    if (period >= 1) form->SetAnyPeriod(period);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString printed = PrintDocument(form->State(), "t")->toPlainText();
+    for (const QString& text : {copied, printed}) {
+      QVERIFY2(text.startsWith(heading + (period >= 1 ? ShownText(form->State()) : ExamplePaste)),
+               qPrintable(text));
+    }
+  }
+
   // The printed worksheet: the exported text in a fixed-width font, and a printer takes it.
   void printing() {
     Solve();
@@ -888,38 +916,85 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(form->UndoStack()->count(), 0);
   }
 
-  // The program is killed hard (SIGKILL) after a series of edits; the next start recovers every one.
-  void recoveredAfterAKill_data() {
-    QTest::addColumn<int>("edits");
-    QTest::newRow("paste and period") << 2;
-    QTest::newRow("cribs and notes") << 6;
-    QTest::newRow("every edit, ending with an undo") << 100;
+  // Programs killed hard (SIGKILL) after a series of edits each, in a random order, with another run
+  // coming and going between the kills: every one of their solves is listed and comes back, whole.
+  void everyKilledRunComesBack_data() {
+    QTest::addColumn<QList<int>>("runs");  // the number of edits each run makes
+    QTest::newRow("one run, paste and period") << QList<int>{2};
+    QTest::newRow("one run, every edit, ending with an undo") << QList<int>{100};
+    QTest::newRow("three runs") << QList<int>{3, 7, 100};
   }
-  void recoveredAfterAKill() {
-    QFETCH(int, edits);
-    QProcess program;
+  void everyKilledRunComesBack() {
+    QFETCH(QList<int>, runs);
+    const unsigned seed = qEnvironmentVariableIsSet("KESTRUNE_RECOVERY_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("KESTRUNE_RECOVERY_SEED"))
+                              : 20261216u;
+    qInfo("seed %u (KESTRUNE_RECOVERY_SEED=<seed> replays another order)", seed);
+    std::mt19937 random(seed);
+    std::shuffle(runs.begin(), runs.end(), random);
+
+    std::vector<std::unique_ptr<QProcess>> programs;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(KESTRUNE_RECOVERY_HELPER, {RecoveryFolder(), QString::number(edits)});
-    QVERIFY(program.waitForStarted());
-    QByteArray output;
-    while (!output.contains("ready\n")) {
-      QVERIFY2(program.waitForReadyRead(120000), "the program never got ready");
-      output += program.readAllStandardOutput();
+    for (int edits : runs) {
+      auto program = std::make_unique<QProcess>();
+      program->setProcessEnvironment(environment);
+      program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      program->start(KESTRUNE_RECOVERY_HELPER, {RecoveryFolder(), QString::number(edits)});
+      QVERIFY(program->waitForStarted());
+      programs.push_back(std::move(program));
     }
-    program.kill();
-    QVERIFY(program.waitForFinished());
-    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    for (const auto& program : programs) {
+      QByteArray output;
+      while (!output.contains("ready\n")) {
+        QVERIFY2(program->waitForReadyRead(120000), "a program never got ready");
+        output += program->readAllStandardOutput();
+      }
+    }
+    std::vector<std::size_t> order(programs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      QProcess& program = *programs[order[k]];
+      program.kill();
+      QVERIFY(program.waitForFinished());
+      QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+      if (k == 0) {  // a run that comes and goes, saving its work, between the kills
+        Fresh passing(RecoveryFolder());
+        passing.form.SetNotes("passing");
+        QVERIFY(passing.session.SaveTo(PathOf("passing.kestrune")));
+      }
+    }
 
-    PlayRecoveryScript(*form, edits);  // the same edits here tell what the killed program held
-    const Session expected = SessionOf(*form);
-    Fresh next(RecoveryFolder());
-    AnswerRecoverDialog(0);
-    QVERIFY(next.session.RecoverLastSession());
-    QCOMPARE(SessionDifference(expected, SessionOf(next.form)), QString());
-    QCOMPARE(next.form.findChild<QPlainTextEdit*>("Display")->toPlainText(), ShownText(expected.state));
+    // The same edits here tell what each killed program held.
+    std::vector<Session> expected;
+    session.reset();
+    for (int edits : runs) {
+      Close();
+      Open();
+      PlayRecoveryScript(*form, edits);
+      expected.push_back(SessionOf(*form));
+    }
+    session = std::make_unique<SessionController>(*form, RecoveryFolder());
+
+    for (std::size_t left = runs.size(); left > 0; --left) {
+      Fresh next(RecoveryFolder());
+      QStringList lines;
+      AnswerRecoverDialog(0, &lines);
+      QVERIFY(next.session.RecoverLastSession());
+      QCOMPARE(lines.size(), qsizetype(left));
+      const Session recovered = SessionOf(next.form);
+      const auto match = std::find_if(expected.begin(), expected.end(), [&](const Session& candidate) {
+        return SessionDifference(candidate, recovered).isEmpty();
+      });
+      QVERIFY2(match != expected.end(), qPrintable("recovered a solve no run held: " + recovered.notes));
+      QCOMPARE(next.form.findChild<QPlainTextEdit*>("Display")->toPlainText(), ShownText(match->state));
+      expected.erase(match);
+      QVERIFY(next.session.SaveTo(PathOf(QStringLiteral("recovered-%1.kestrune").arg(left))));
+    }
+    const std::unique_ptr<QTimer> wrongList(AnswerRecoverDialog(0, nullptr, ""));  // should it show
+    QVERIFY(!session->RecoverLastSession());
+    QCOMPARE(TakeMessages().size(), 1u);  // "There is no earlier session to recover."
   }
 };
 

@@ -89,6 +89,8 @@ class SessionController : public QObject {
   bool IsModified() const;
   // Nothing to lose: no text, no period, an empty square, no cribs and no notes.
   bool IsEmpty() const;
+  // Path of this program's recovery copy, which exists while the solve has unsaved changes.
+  const QString& RecoveryCopyPath() const { return recovery_.OwnCopy(); }
   // Sessions opened or saved, most recent first, at most MaxRecentFiles.
   static QStringList RecentFiles();
   static constexpr int MaxRecentFiles = 8;
