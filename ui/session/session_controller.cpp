@@ -601,7 +601,7 @@ void SessionController::WriteRecovery() {
 void SessionController::RecoveryIsOff(const QString& why) {
   if (std::exchange(recoveryOff_, true)) return;
   qWarning("%s", qPrintable(why));
-  // A note at the foot of the main window, of the kind a tooltip is: it never takes the focus, on any
+  // A note of the kind a tooltip is: it never takes the focus, on any
   // platform, and goes by itself or when clicked, so that typing goes on.
   auto* notice = new QLabel(&form_, Qt::ToolTip | Qt::WindowDoesNotAcceptFocus);
   notice->setObjectName(QStringLiteral("RecoveryNotice"));
@@ -615,9 +615,11 @@ void SessionController::RecoveryIsOff(const QString& why) {
   notice->setAutoFillBackground(true);
   notice->setBackgroundRole(QPalette::ToolTipBase);
   notice->setForegroundRole(QPalette::ToolTipText);
-  notice->setFixedWidth(std::max(240, form_.width() - 16));
+  // At the foot of the window the user works in, over its status line rather than its work.
+  const QWidget* anchor = DialogParent();
+  notice->setFixedWidth(std::clamp(anchor->width() - 16, 240, 640));
   notice->adjustSize();
-  notice->move(form_.mapToGlobal(QPoint(8, std::max(0, form_.height() - notice->height() - 8))));
+  notice->move(anchor->mapToGlobal(QPoint(8, std::max(0, anchor->height() - notice->height() - 8))));
   notice->installEventFilter(this);
   if (form_.isVisible()) notice->show();
   QTimer::singleShot(NoticeMs, notice, &QWidget::close);
