@@ -623,12 +623,11 @@ void SessionController::RecoveryIsOff(const QString& why) {
   notice->installEventFilter(this);
   if (form_.isVisible()) notice->show();
   QTimer::singleShot(NoticeMs, notice, &QWidget::close);
-  recoveryNotice_ = notice;
 }
 
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == recoveryNotice_.data() && event->type() == QEvent::MouseButtonPress) {
-    recoveryNotice_->close();
+  if (event->type() == QEvent::MouseButtonPress && watched->objectName() == QLatin1StringView("RecoveryNotice")) {
+    static_cast<QWidget*>(watched)->close();  // only the notice is watched under that name
     return true;
   }
   if (watched == &form_ && event->type() == QEvent::Close) {

@@ -17,7 +17,6 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QTextDocument;
-class QLabel;
 class QTimer;
 class TBifid_GUI;
 
@@ -147,7 +146,6 @@ class SessionController : public QObject {
   RecoveryStore recovery_;
   QTimer* recoveryTimer_;
   bool recoveryOff_ = false;
-  QPointer<QLabel> recoveryNotice_;
   QList<QAction*> fileActions_;
 };
 
