@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -619,7 +620,12 @@ void SessionController::RecoveryIsOff(const QString& why) {
   const QWidget* anchor = DialogParent();
   notice->setFixedWidth(std::clamp(anchor->width() - 16, 240, 640));
   notice->adjustSize();
-  notice->move(anchor->mapToGlobal(QPoint(8, std::max(0, anchor->height() - notice->height() - 8))));
+  QPoint place = anchor->mapToGlobal(QPoint(8, std::max(0, anchor->height() - notice->height() - 8)));
+  if (const QScreen* screen = anchor->screen()) {  // a window taller than the screen keeps it in sight
+    const QRect room = screen->availableGeometry();
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - notice->height())));
+  }
+  notice->move(place);
   notice->installEventFilter(this);
   if (form_.isVisible()) notice->show();
   QTimer::singleShot(NoticeMs, notice, &QWidget::close);
