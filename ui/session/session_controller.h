@@ -26,7 +26,7 @@ struct Session;
 
 // Owns the session's actions. Each has a shortcut with Ctrl held, so that none of them types into the
 // square, and works in the main window (which gets no menu) and, once Furnish has run, in the bench:
-//   Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Shift+R recover last session,
+//   Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Shift+R recover a session,
 //   Ctrl+Shift+C copy as text, Ctrl+Shift+E save worksheet as text, Ctrl+P print,
 //   Ctrl+N new puzzle (in the bench, from its Edit menu), Ctrl+Shift+Delete clear square (in the main
 //   window only: the bench's Edit menu has its own).
@@ -56,7 +56,8 @@ class SessionController : public QObject {
   // Puts the session's actions at the top of the bench's File menu (objectName "FileMenu"; made in the
   // bench's menu bar when missing), with the recent files as a submenu. The session's New puzzle takes
   // the place of an entry "NewPuzzleAction" in the bench's "EditMenu": a new puzzle leaves the session's
-  // file, cribs and notes behind, which the form's alone would keep. Call once per bench.
+  // file, cribs and notes behind, which the form's alone would keep. From then on the bench's title names
+  // the session's file ("Untitled" before the first save) with a mark while unsaved. Call once per bench.
   void Furnish(QMainWindow& bench);
 
   // Takes a session read at start-up over without a question or an undo step: the history starts there.
