@@ -92,12 +92,12 @@ void RecoveryStore::TakeLock() {
 void RecoveryStore::Write(const Session& session) {
   TakeLock();
   Flush();  // an older posted session must not land after this one
-  WriteFileAtomically(ownCopy_, SessionBytes(session));
+  WriteFileAtomically(ownCopy_, SessionFileBytes(session, ownCopy_));
 }
 
 void RecoveryStore::Post(const Session& session) {
   TakeLock();
-  QByteArray bytes = SessionBytes(session);
+  QByteArray bytes = SessionFileBytes(session, ownCopy_);
   {
     const std::lock_guard<std::mutex> guard(mutex_);
     pending_ = std::move(bytes);
