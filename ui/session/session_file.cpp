@@ -334,7 +334,7 @@ QByteArray SessionFileBytes(const Session& session, const QString& path) {
   QByteArray bytes = SessionBytes(session);
   if (bytes.size() > SessionSizeLimit) {
     throw SessionError(Tr("Cannot save \"%1\": The session would take %2 bytes, more than the %3 a session "
-                          "file may have. Shorten the notes or remove some cribs")
+                          "file may have. Shorten the notes or remove some cribs.")
                            .arg(path)
                            .arg(bytes.size())
                            .arg(SessionSizeLimit));
