@@ -42,7 +42,7 @@ Session Example() {
 // Letters with no line break and no space, the worst a text box lays out.
 QString Unbroken(qsizetype size) {
   QString text(size, u'a');
-  for (qsizetype i = 0; i < size; ++i) text[i] = QChar(u'a' + i % 26);
+  for (qsizetype i = 0; i < size; ++i) text[i] = QChar(char16_t(u'a' + i % 26));
   return text;
 }
 

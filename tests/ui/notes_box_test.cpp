@@ -59,17 +59,20 @@ class NotesBoxTest : public QObject {
   void comesBackExactly_data() {
     QTest::addColumn<QString>("notes");
     QTest::addColumn<int>("paragraphs");  // as the box holds them
+    const int unbroken = NotesBox::UnbrokenPieceLength;
     QTest::newRow("empty") << QString() << 1;
-    QTest::newRow("short lines") << "row 2: KLMNO?\n\ncolumns\n" << 4;
+    QTest::newRow("short lines, gathered in one paragraph") << "row 2: KLMNO?\n\ncolumns\n" << 1;
     QTest::newRow("a line just fits") << Letters(NotesBox::PieceLength) << 1;
-    QTest::newRow("one over") << Letters(NotesBox::PieceLength + 1) << 2;
-    QTest::newRow("a long line between short ones") << "start\n" + Letters(4500) + "\nend" << 5;
-    QTest::newRow("a line of words") << QString("ENEMY AT DAWN ").repeated(400) << 3;
+    QTest::newRow("one over, cut where there is no space") << Letters(NotesBox::PieceLength + 1) << 2;
+    QTest::newRow("a long line between short ones") << "start\n" + Letters(4500) + "\nend" << 8;
+    QTest::newRow("a line of words, cut after spaces") << QString("ENEMY AT DAWN ").repeated(400) << 3;
+    QTest::newRow("lines that fill a paragraph each")
+        << (Letters(NotesBox::PieceLength - 1) + '\n').repeated(3) << 3;
     QTest::newRow("a surrogate pair at a piece's end")
-        << Letters(NotesBox::PieceLength - 1) + QString::fromUtf8("\xF0\x9F\x98\x80") + Letters(10) << 2;
-    QTest::newRow("spaces that are not breaks and line separators")
-        << Letters(3000).replace(u'e', QChar::Nbsp).replace(u'q', QChar::LineSeparator) << 2;
-    QTest::newRow("a million characters, one line") << Letters(1'000'000) << 500;
+        << Letters(unbroken - 1) + QString::fromUtf8("\xF0\x9F\x98\x80") + Letters(2000) << 3;
+    QTest::newRow("spaces that are not breaks") << Letters(3000).replace(u'e', QChar::Nbsp) << 3;
+    QTest::newRow("a million characters, one line") << Letters(1'000'000) << 1997;
+    QTest::newRow("half a million empty lines") << QString(500'000, u'\n') << 250;
   }
   void comesBackExactly() {
     QFETCH(QString, notes);
@@ -81,31 +84,39 @@ class NotesBoxTest : public QObject {
     QVERIFY(!box->document()->isUndoAvailable());
   }
 
-  // Keys beside the soft break inside a line of 4,500 letters (pieces of 2,000, 2,000 and 500) act on the
-  // letters beyond it; undo and redo give back the notes exactly.
+  // A line separator, in notes read from a file or typed with Shift+Enter, is a line break of the notes.
+  void lineSeparatorsAreLineBreaks() {
+    box->SetNotes(QString("a") + QChar::LineSeparator + "b");
+    QCOMPARE(box->Notes(), QString("a\nb"));
+    QTest::keyClick(box.get(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(box->Notes(), QString("\na\nb"));
+  }
+
+  // Keys beside the soft break after the first piece of a line without spaces act on the letters beyond
+  // it; undo and redo give back the notes exactly.
   void keysReachPastSoftBreaks_data() {
-    QTest::addColumn<int>("position");  // in the box; the second piece starts at 2001
+    QTest::addColumn<int>("position");  // in the box
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("expected");
     const QString line = Letters(4500);
+    const int end = NotesBox::UnbrokenPieceLength;  // the first piece's end; the second starts after it
     const auto keys = [](std::initializer_list<Qt::Key> list) {
       QTestEventList events;
       for (Qt::Key key : list) events.addKeyClick(key);
       return events;
     };
-    QTest::newRow("backspace at a piece's start") << 2001 << keys({Qt::Key_Backspace})
-                                                  << QString(line).remove(1999, 1);
-    QTest::newRow("delete at a piece's end") << 2000 << keys({Qt::Key_Delete}) << QString(line).remove(2000, 1);
-    QTest::newRow("enter at a piece's start") << 2001 << keys({Qt::Key_Return})
-                                              << QString(line).insert(2000, u'\n');
-    QTest::newRow("enter at a piece's end") << 2000 << keys({Qt::Key_Return})
-                                            << QString(line).insert(2000, u'\n');
-    QTest::newRow("left over a soft break") << 2001 << keys({Qt::Key_Left, Qt::Key_Z})
-                                            << QString(line).insert(1999, u'z');
-    QTest::newRow("right over a soft break") << 2000 << keys({Qt::Key_Right, Qt::Key_Z})
-                                             << QString(line).insert(2001, u'z');
-    QTest::newRow("two backspaces") << 2001 << keys({Qt::Key_Backspace, Qt::Key_Backspace})
-                                    << QString(line).remove(1998, 2);
+    QTest::newRow("backspace at a piece's start") << end + 1 << keys({Qt::Key_Backspace})
+                                                  << QString(line).remove(end - 1, 1);
+    QTest::newRow("delete at a piece's end") << end << keys({Qt::Key_Delete}) << QString(line).remove(end, 1);
+    QTest::newRow("enter at a piece's start") << end + 1 << keys({Qt::Key_Return})
+                                              << QString(line).insert(end, u'\n');
+    QTest::newRow("enter at a piece's end") << end << keys({Qt::Key_Return}) << QString(line).insert(end, u'\n');
+    QTest::newRow("left over a soft break") << end + 1 << keys({Qt::Key_Left, Qt::Key_Z})
+                                            << QString(line).insert(end - 1, u'z');
+    QTest::newRow("right over a soft break") << end << keys({Qt::Key_Right, Qt::Key_Z})
+                                             << QString(line).insert(end + 1, u'z');
+    QTest::newRow("two backspaces") << end + 1 << keys({Qt::Key_Backspace, Qt::Key_Backspace})
+                                    << QString(line).remove(end - 2, 2);
   }
   void keysReachPastSoftBreaks() {
     QFETCH(int, position);
@@ -127,29 +138,31 @@ class NotesBoxTest : public QObject {
   // A piece rubbed out whole leaves its soft break; what is typed there is plain text, Enter included.
   void typingInAnEmptiedPiece() {
     const QString line = Letters(4500);
+    const int piece = NotesBox::UnbrokenPieceLength;
     box->SetNotes(line);
-    PutCaret(*box, 4001, 2001);  // the whole second piece
+    PutCaret(*box, 2 * piece + 1, piece + 1);  // the whole second piece
     QTest::keyClick(box.get(), Qt::Key_Delete);
-    QCOMPARE(box->Notes(), QString(line).remove(2000, 2000));
+    QCOMPARE(box->Notes(), QString(line).remove(piece, piece));
     QTest::keyClicks(box.get(), "xy");
     QTest::keyClick(box.get(), Qt::Key_Return);
     QTest::keyClicks(box.get(), "z");
-    QCOMPARE(box->Notes(), QString(line).replace(2000, 2000, "xy\nz"));
+    QCOMPARE(box->Notes(), QString(line).replace(piece, piece, "xy\nz"));
   }
 
   // A copy across a soft break leaves it out; a long line pasted in is shown in pieces and undone in one.
   void copyAndPaste() {
     const QString line = Letters(4500);
+    const int end = NotesBox::UnbrokenPieceLength;
     box->SetNotes(line);
-    PutCaret(*box, 2011, 1990);
+    PutCaret(*box, end + 11, end - 10);
     QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), line.mid(1990, 20));
+    QCOMPARE(QApplication::clipboard()->text(), line.mid(end - 10, 20));
 
     const QString pasted = "first\n" + Letters(9000, 3) + "\nlast";
     QApplication::clipboard()->setText(pasted);
-    PutCaret(*box, 2011, 1990);  // replaces the selection
+    PutCaret(*box, end + 11, end - 10);  // replaces the selection
     QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(box->Notes(), QString(line).replace(1990, 20, pasted));
+    QCOMPARE(box->Notes(), QString(line).replace(end - 10, 20, pasted));
     QVERIFY(LongestParagraph(*box) <= 2 * NotesBox::PieceLength);
     QTest::keyClick(box.get(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(box->Notes(), line);

@@ -21,42 +21,62 @@ bool FollowsSoftBreak(const QTextBlock& block) {
   return block.isValid() && block.charFormat().boolProperty(SoftBreakProperty);
 }
 
-// Where a piece of a line that starts at start ends: after a space in the piece's last tenth, so that a
-// soft break falls where the line could wrap anyway, else at PieceLength, never inside a surrogate pair.
+// Where a piece that starts at start, inside a line longer than a piece, ends: after a space near
+// PieceLength, so that the soft break falls where the line could wrap anyway; in a stretch without spaces,
+// which a text box lays out in a time that grows with the square of its length, after
+// UnbrokenPieceLength. Never inside a surrogate pair.
 qsizetype PieceEnd(const QString& text, qsizetype start) {
   const qsizetype end = start + NotesBox::PieceLength;
   for (qsizetype i = end - 1; i >= end - NotesBox::PieceLength / 10; --i) {
     if (text[i] == u' ') return i + 1;
   }
-  return text[end - 1].isHighSurrogate() ? end - 1 : end;
+  const qsizetype cut = start + NotesBox::UnbrokenPieceLength;
+  return text[cut - 1].isHighSurrogate() ? cut - 1 : cut;
 }
 
-// Inserts text at the cursor, its long lines in pieces; the cursor ends after it.
+// Inserts text at the cursor, the cursor ending after it. A text box also spends some microseconds on each
+// paragraph, so the text's lines are gathered into paragraphs of about PieceLength characters, the line
+// breaks inside one written as line separators (which the notes read as line breaks); only a line longer
+// than that is cut, by a soft break.
 void InsertInPieces(QTextCursor& cursor, const QString& text) {
   QTextCharFormat plain = cursor.charFormat();
   plain.clearProperty(SoftBreakProperty);
   QTextCharFormat soft = plain;
   soft.setProperty(SoftBreakProperty, true);
-  qsizetype written = 0;
-  for (qsizetype line = 0; line <= text.size();) {
-    qsizetype lineEnd = text.indexOf(u'\n', line);
-    if (lineEnd < 0) lineEnd = text.size();
-    for (qsizetype piece = line; lineEnd - piece > NotesBox::PieceLength;) {
-      piece = PieceEnd(text, piece);
-      cursor.insertText(text.mid(written, piece - written), plain);
+  const auto insert = [&](qsizetype from, qsizetype to) {
+    QString piece = text.mid(from, to - from);
+    piece.replace(u'\n', QChar::LineSeparator);
+    cursor.insertText(piece, plain);
+  };
+  qsizetype start = 0;
+  while (text.size() - start > NotesBox::PieceLength) {
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', start + NotesBox::PieceLength - 1);
+    if (lineEnd >= start) {
+      insert(start, lineEnd);
+      cursor.insertBlock(cursor.blockFormat(), plain);
+      start = lineEnd + 1;
+    } else {
+      const qsizetype end = PieceEnd(text, start);
+      insert(start, end);
       cursor.insertBlock(cursor.blockFormat(), soft);
-      written = piece;
+      start = end;
     }
-    line = lineEnd + 1;
   }
-  cursor.insertText(text.mid(written), plain);
+  insert(start, text.size());
 }
 
 }  // namespace
 
-NotesBox::NotesBox(QWidget* parent) : QPlainTextEdit(parent) {}
+NotesBox::NotesBox(QWidget* parent) : QPlainTextEdit(parent) {
+  // The document is the box's own for as long as the box lives.
+  connect(document(), &QTextDocument::contentsChanged, this, [this] { notes_.reset(); });
+}
 
-QString NotesBox::Notes() const { return TextBetween(0, document()->characterCount() - 1); }
+QString NotesBox::Notes() const {
+  // Asked for after every key, by the bench and the form alike; read again only after a change.
+  if (!notes_) notes_ = TextBetween(0, document()->characterCount() - 1);
+  return *notes_;
+}
 
 void NotesBox::SetNotes(const QString& notes) {
   document()->setUndoRedoEnabled(false);  // and the history goes
@@ -81,6 +101,8 @@ QString NotesBox::TextBetween(int start, int end) const {
     if (to > from) text += QStringView(block.text()).sliced(from - blockStart, to - from);
     if (paragraphEnd >= start && paragraphEnd < end && !FollowsSoftBreak(block.next())) text += u'\n';
   }
+  // A line separator (Shift+Enter, or one the notes were shown with) is a line break.
+  text.replace(QChar::LineSeparator, u'\n');
   return text;
 }
 

@@ -4,28 +4,35 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <optional>
 
 class QMimeData;
 
 namespace kestrune {
 
 // A text box lays a paragraph out whole after every key, in a time that grows with its length (with the
-// square of it for a line without spaces), so one line of a million characters would hold the window for
-// minutes. The box therefore shows a line longer than PieceLength in pieces, each a paragraph of its own
-// that ends in a soft break, preferably after a space; Notes() joins them again. The soft breaks are
-// invisible to the text: Backspace and Delete beside one remove the character beyond it, the arrow keys
-// step over it, a copy leaves it out, and a long line pasted in is shown in pieces too. The box's own
-// undo keeps them (a soft break is a paragraph end marked in its character format, which undo restores).
+// square of it for a stretch without spaces), so one line of a million characters would hold the window
+// for minutes; and it spends microseconds on every paragraph, so half a million empty lines take seconds
+// to show. The box therefore holds the notes in paragraphs of about PieceLength characters: short lines
+// gathered into one, their breaks written as line separators, and a longer line cut in pieces that end
+// in soft breaks, after a space where there is one near PieceLength, else after UnbrokenPieceLength.
+// Notes() joins them again. The soft breaks are invisible to the text: Backspace and Delete beside one
+// remove the character beyond it, the arrow keys step over it, a copy leaves it out, and a long text
+// pasted in is held the same way. The box's own undo keeps them (a soft break is a paragraph end marked
+// in its character format, which undo restores).
 class NotesBox : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  // The longest piece a line is shown in. A key in a paragraph of this length takes about a millisecond.
+  // The longest paragraph the box makes. A key in one of words this long takes about a millisecond.
   static constexpr int PieceLength = 2000;
+  // The piece of a stretch without spaces, whose layout grows with the square of its length.
+  static constexpr int UnbrokenPieceLength = 500;
 
   explicit NotesBox(QWidget* parent = nullptr);
 
-  // The notes as the user wrote them: the box's text with its soft breaks left out.
+  // The notes as the user wrote them: the box's text with its soft breaks left out, each line separator
+  // (the ones the box made, and Shift+Enter's) a line break.
   QString Notes() const;
   // Shows notes, the long lines in pieces, in place of the box's text; the box's undo history starts
   // afresh, as with setPlainText.
@@ -43,6 +50,8 @@ class NotesBox : public QPlainTextEdit {
   // Typing goes in with the character format of the text before it; at the start of a piece that was
   // emptied, that is a soft break's, which a new paragraph end must not take over.
   void TypePlain();
+
+  mutable std::optional<QString> notes_;  // Notes() since the last change
 };
 
 }  // namespace kestrune

@@ -97,10 +97,10 @@ void RecoveryStore::Write(const Session& session) {
 
 void RecoveryStore::Post(const Session& session) {
   TakeLock();
-  QByteArray bytes = SessionFileBytes(session, ownCopy_);
+  auto copy = std::make_unique<Session>(session);  // shares its texts with the window's until either changes
   {
     const std::lock_guard<std::mutex> guard(mutex_);
-    pending_ = std::move(bytes);
+    pending_ = std::move(copy);
     if (!writer_.joinable()) writer_ = std::thread(&RecoveryStore::WriteLoop, this);
   }
   changed_.notify_all();
@@ -116,12 +116,11 @@ void RecoveryStore::WriteLoop() {
   for (;;) {
     changed_.wait(lock, [this] { return pending_ || stopping_; });
     if (!pending_) return;  // stopping, with nothing left to write
-    const QByteArray bytes = std::move(*pending_);
-    pending_.reset();
+    const std::unique_ptr<Session> session = std::move(pending_);
     writing_ = true;
     lock.unlock();
     try {
-      WriteFileAtomically(ownCopy_, bytes);
+      WriteFileAtomically(ownCopy_, SessionFileBytes(*session, ownCopy_));
     } catch (const SessionError& error) {
       qWarning("%s", error.what());  // not worth interrupting the solve for: the user's own saves still work
     }

@@ -38,10 +38,10 @@ class RecoveryStore {
   // the lock. Throws SessionError when the folder cannot be made or locked, or the copy written.
   void Write(const Session& session);
 
-  // As Write, but only the session's bytes are made here: the disk (which may take milliseconds to flush)
-  // is left to a thread of the store's own, so that the window never waits for it. A session posted while
-  // an earlier one waits replaces it. Throws SessionError when the folder cannot be made or locked; a
-  // failed write is only logged.
+  // As Write, but only a copy of the session is taken here: writing it out (a million characters of
+  // notes take tens of milliseconds) and the disk are left to a thread of the store's own, so that the
+  // window never waits for them. A session posted while an earlier one waits replaces it. Throws
+  // SessionError when the folder cannot be made or locked; a failed write is only logged.
   void Post(const Session& session);
 
   // Waits until every posted session is written.
@@ -63,7 +63,7 @@ class RecoveryStore {
 
   std::mutex mutex_;  // guards the four below
   std::condition_variable changed_;
-  std::optional<QByteArray> pending_;
+  std::unique_ptr<Session> pending_;
   bool writing_ = false;
   bool stopping_ = false;
   std::thread writer_;  // started by the first Post
