@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <vector>
@@ -66,6 +67,12 @@ Session WithCribs(int count) {
   return session;
 }
 
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 QMainWindow* Bench() {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->objectName() == "BenchWindow" && window->isVisible()) return static_cast<QMainWindow*>(window);
@@ -93,8 +100,13 @@ double OpenToBench(const QString& path) {
 }
 
 // Keystrokes typed into the bench's notes, in the middle of notes (the recovery copy follows as in the
-// program): median and p99 in milliseconds, key press to the end of the repaint.
-Figures TypeInNotes(const QString& notes, int keystrokes) {
+// program): median and p99 in milliseconds, key press to the end of the repaint, in wall-clock time and
+// in the window thread's processor time (which other programs on a busy machine do not stretch).
+struct Typing {
+  Figures wall;
+  Figures processor;
+};
+Typing TypeInNotes(const QString& notes, int keystrokes) {
   QTemporaryDir recovery;
   TBifid_GUI form;
   kestrune::SessionController controller(form, recovery.path());
@@ -113,19 +125,23 @@ Figures TypeInNotes(const QString& notes, int keystrokes) {
   box->centerCursor();
   QApplication::processEvents();
   std::mt19937 random(1);
-  std::vector<double> times;
+  std::vector<double> wall, processor;
   for (int i = -20; i < keystrokes; ++i) {  // the first 20 warm up
     const auto key = Qt::Key(Qt::Key_A + random() % 26);
     QElapsedTimer clock;
     clock.start();
+    const double start = ThreadMilliseconds();
     QTest::keyPress(bench->windowHandle(), key);
     QTest::keyRelease(bench->windowHandle(), key);
     QApplication::processEvents();  // the repaint
-    if (i >= 0) times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    QTest::qWait(2);  // a typist's pace lets the recovery copy's timer run between keys
+    if (i >= 0) {
+      wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+      processor.push_back(ThreadMilliseconds() - start);
+    }
+    QTest::qWait(10);  // a typist's pace lets the recovery copy's timer run between keys
   }
   if (form.Notes().size() != notes.size() + keystrokes + 20) std::abort();
-  return Summarise(times);
+  return {Summarise(wall), Summarise(processor)};
 }
 
 }  // namespace
@@ -162,12 +178,16 @@ int main(int argc, char* argv[]) {
   }
 
   std::printf("Keystroke in the bench's notes, key press to repaint, %d keys, ms:\n", keystrokes);
-  const Figures large = TypeInNotes(Unbroken(1'000'000), keystrokes);
-  const Figures words = TypeInNotes(QString("ENEMY AT DAWN ").repeated(1'000'000 / 14), keystrokes);
-  const Figures empty = TypeInNotes(QString(), keystrokes);
-  std::printf("  a million letters, one unbroken line   median %6.2f   p99 %6.2f   (target < 16.7)\n",
-              large.median, large.p99);
-  std::printf("  a million characters of words          median %6.2f   p99 %6.2f\n", words.median, words.p99);
-  std::printf("  empty notes                            median %6.2f   p99 %6.2f\n", empty.median, empty.p99);
+  const struct {
+    const char* what;
+    QString notes;
+  } typed[]{{"a million letters, one unbroken line", Unbroken(1'000'000)},
+            {"a million characters of words", QString("ENEMY AT DAWN ").repeated(1'000'000 / 14)},
+            {"empty notes", QString()}};
+  for (const auto& t : typed) {
+    const Typing typing = TypeInNotes(t.notes, keystrokes);
+    std::printf("  %-38s wall median %6.2f p99 %6.2f   processor median %6.2f p99 %6.2f   (target < 16.7)\n",
+                t.what, typing.wall.median, typing.wall.p99, typing.processor.median, typing.processor.p99);
+  }
   return 0;
 }

@@ -50,7 +50,10 @@ void InsertInPieces(QTextCursor& cursor, const QString& text) {
   };
   qsizetype start = 0;
   while (text.size() - start > NotesBox::PieceLength) {
-    const qsizetype lineEnd = text.lastIndexOf(u'\n', start + NotesBox::PieceLength - 1);
+    // The last line break within the next PieceLength characters (looked for there only: a search back
+    // to the start of a long text would make the whole quadratic).
+    qsizetype lineEnd = start + NotesBox::PieceLength - 1;
+    while (lineEnd >= start && text[lineEnd] != u'\n') --lineEnd;
     if (lineEnd >= start) {
       insert(start, lineEnd);
       cursor.insertBlock(cursor.blockFormat(), plain);
