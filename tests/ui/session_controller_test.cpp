@@ -215,7 +215,7 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(Contents(text), exported);
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"solve.kestrune", "solve.txt"}));
 
-    Key(Qt::Key_S, Qt::ControlModifier);  // room again
+    QVERIFY(session->Save());  // room again
     QVERIFY(!session->IsModified());
     QCOMPARE(ReadSessionFile(path).notes, QString(9000, u'n'));
   }
