@@ -1,7 +1,9 @@
 // The largest sessions the reader takes, opened in the window: the time from Open to the bench shown and
 // painted, and a keystroke in notes of a million characters against one in empty notes (key press to the
-// end of the repaint, the recovery copy running as in the program). Offscreen; wall clock.
+// end of the repaint, the recovery copy running as in the program). Offscreen; wall clock, and the
+// window thread's processor time for the keystrokes.
 // Usage: large_session_bench [KEYSTROKES]   (default 400)
+// SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@ using kestrune::NotesBox;
 
 namespace {
 
-// count letters a to z over and over, so that every character tells where it stood.
+// Count letters a to z over and over, so that every character tells where it stood.
 QString Letters(int count, int from = 0) {
   QString text;
   text.reserve(count);
