@@ -497,6 +497,10 @@ void CribView::Changed() {
 QStringList CribView::cribs() const { return keptModel_->stringList(); }
 
 void CribView::setCribs(const QStringList& cribs) {
+  // The bench hands the form's list over after every change of the notes too; a list with duplicates
+  // never equals the kept one, and would be sorted out again at every key.
+  if (cribs == cribsGiven_ && keptModel_->stringList() == keptGiven_) return;
+  cribsGiven_ = cribs;
   // A file may hold a hundred thousand cribs: duplicates are found by hashing, not one against another.
   QStringList kept;
   QSet<QString> seen;
@@ -507,9 +511,11 @@ void CribView::setCribs(const QStringList& cribs) {
       kept << crib;
     }
   }
-  if (kept == keptModel_->stringList()) return;
-  keptModel_->setStringList(kept);
-  remove_->setEnabled(false);
+  if (kept != keptModel_->stringList()) {
+    keptModel_->setStringList(kept);
+    remove_->setEnabled(false);
+  }
+  keptGiven_ = keptModel_->stringList();
 }
 
 void CribView::showEvent(QShowEvent* event) {
