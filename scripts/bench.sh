@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the bench configuration (the release build with the benchmarks) and runs them all: the solver's
 # operations, the solving help's cost and accuracy, the window's latencies against the toolkit's floor, and
-# start-up to first paint with peak memory.
+# start-up to first paint with peak memory, and the largest sessions opened and typed in.
 # Usage: scripts/bench.sh [KEYSTROKES] [RUNS]   (defaults 2000 keystrokes per period, 40 start-ups each)
 # SPDX-License-Identifier: MIT
 set -euo pipefail
@@ -11,7 +11,7 @@ runs=${2:-40}
 scripts/deps.sh bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench \
-  paste_bench bench_window_bench crib_view_bench startup >/dev/null
+  paste_bench bench_window_bench crib_view_bench large_session_bench startup >/dev/null
 bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -48,6 +48,10 @@ echo "== Main-square keystroke with the bench open against closed, offscreen"
 echo
 echo "== Crib field keystroke to refreshed placement list, offscreen"
 "$bench/crib_view_bench" "$((keystrokes / 2))" 2>/dev/null
+
+echo
+echo "== The largest sessions: open to the bench painted, and typing in notes of a million characters, offscreen"
+"$bench/large_session_bench" "$((keystrokes / 5))" 2>/dev/null
 
 # Median start-up of each window from hyperfine's CSV (command,mean,stddev,median,...), and the median
 # of real/floor over paired runs, one right after the other, which cancels most of a shared machine's drift.

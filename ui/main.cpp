@@ -9,15 +9,16 @@
 #include "ui/session/session_controller.h"
 
 int main(int argc, char* argv[]) {
+  kestrune::GuardStandardStreams();
   if (kestrune::WantsNoWindow(argc, argv)) {
     const QCoreApplication application(argc, argv);  // needs no display
-    return kestrune::RunWithoutWindow();
+    return kestrune::RunWithoutWindow(argc, argv);
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrune"));
   QGuiApplication::setDesktopFileName(
       QStringLiteral("org.kestrune.Kestrune"));  // ties the window to its menu entry
-  const kestrune::StartRequest start = kestrune::ReadStartRequest();
+  const kestrune::StartRequest start = kestrune::ReadStartRequest(argc, argv);
   if (start.exitCode != 0) return start.exitCode;
   try {
     QIcon icon;

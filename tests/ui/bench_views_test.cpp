@@ -546,12 +546,30 @@ class BenchViewsTest : public QObject {
     QCOMPARE(view.cribs(), QStringList({"LAMPOIL"}));
     QCOMPARE(changes.size(), 3);
 
-    view.setCribs({"ENEMY", "", "DAWN", "ENEMY"});
+    const QStringList withDuplicates{"ENEMY", "", "DAWN", "ENEMY"};
+    view.setCribs(withDuplicates);
     QCOMPARE(view.cribs(), QStringList({"ENEMY", "DAWN"}));
     QCOMPARE(changes.size(), 3);
     CribView restored;
     restored.setCribs(view.cribs());
     QCOMPARE(restored.cribs(), view.cribs());
+
+    // The same list given again after the kept ones changed (an undo, say) is taken again.
+    QTest::mouseClick(kept->viewport(), Qt::LeftButton, {},
+                      kept->visualRect(kept->model()->index(0, 0)).center());
+    Key(view, Qt::Key_Delete);
+    QCOMPARE(view.cribs(), QStringList({"DAWN"}));
+    view.setCribs(withDuplicates);
+    QCOMPARE(view.cribs(), QStringList({"ENEMY", "DAWN"}));
+
+    // As many cribs as a session file holds, duplicates among them, keep their order.
+    QStringList many, distinct;
+    for (int i = 0; i < 150000; ++i) {
+      many << QString::number(i % 100000, 26).toUpper();
+      if (i < 100000) distinct << many.back();
+    }
+    view.setCribs(many);
+    QCOMPARE(view.cribs(), distinct);
   }
 
   // Every control of both views says what it is and what it does.

@@ -12,6 +12,12 @@
 #include "core/worksheet.h"
 #include "session_test_support.h"
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace kestrune_test;
 
 namespace {
@@ -66,10 +72,16 @@ class CommandLineTest : public QObject {
     return environment;
   }
 
-  Run Start(const QStringList& arguments, bool display) {
+  // Runs the program, or with a shell command line (a script given "$0" as the program) the shell, in the
+  // test's folder.
+  Run Start(const QStringList& arguments, bool display, const QString& script = {}) {
     QProcess program;
     program.setProcessEnvironment(Environment(display));
-    program.start(KESTRUNE_PROGRAM, arguments);
+    program.setWorkingDirectory(folder.path());
+    if (script.isEmpty())
+      program.start(KESTRUNE_PROGRAM, arguments);
+    else
+      program.start("/bin/sh", QStringList{"-c", script, KESTRUNE_PROGRAM} + arguments);
     Run run;
     if (!program.waitForFinished(120000)) {
       program.kill();
@@ -89,6 +101,21 @@ class CommandLineTest : public QObject {
     QVERIFY(QFile::setPermissions(folder.filePath("runtime"),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     Write("example.kestrune", Example);
+#ifdef Q_OS_UNIX
+    QVERIFY(::mkfifo(QFile::encodeName(PathOf("pipe")).constData(), 0600) == 0);
+    // A name that is not UTF-8, as an older system or another encoding may have left one.
+    const QByteArray latin1Name = QFile::encodeName(folder.path()) + "/caf\xE9.kestrune";
+    const int file = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(file >= 0);
+    QCOMPARE(::write(file, Example.constData(), std::size_t(Example.size())), ssize_t(Example.size()));
+    ::close(file);
+#endif
+  }
+
+  void cleanupTestCase() {
+#ifdef Q_OS_UNIX
+    ::unlink((QFile::encodeName(folder.path()) + "/caf\xE9.kestrune").constData());  // a name Qt cannot spell
+#endif
   }
 
   // --print writes exactly the lines the window shows after deciphering the session, and needs no display.
@@ -126,11 +153,26 @@ class CommandLineTest : public QObject {
                             << "";
     QTest::newRow("-h after a file") << QStringList{"x.kestrune", "-h"} << false << 0 << "^Usage: "
                                      << "";
+    // Short options together, as the parser reads them: the help wins.
+    QTest::newRow("-hv") << QStringList{"-hv"} << false << 0 << "^Usage: "
+                         << "";
+    QTest::newRow("-vh") << QStringList{"-vh"} << false << 0 << "^Usage: "
+                         << "";
     QTest::newRow("print a missing file")
         << QStringList{"--print", missing} << false << 2 << ""
         << "kestrune: Cannot read \"" + missing + "\": No such file or directory.\n";
     QTest::newRow("print a folder") << QStringList{"--print", folder.path()} << false << 2 << ""
                                     << "^kestrune: Cannot read \"" + folder.path() + "\": ";
+#ifdef Q_OS_UNIX
+    // Special files are refused at once: a named pipe would otherwise be waited on for ever.
+    const QString pipe = folder.filePath("pipe");
+    QTest::newRow("print a named pipe") << QStringList{"--print", pipe} << false << 2 << ""
+                                        << "kestrune: Cannot read \"" + pipe + "\": It is a named pipe, not a file.\n";
+    QTest::newRow("open a named pipe") << QStringList{pipe} << true << 2 << ""
+                                       << "kestrune: Cannot read \"" + pipe + "\": It is a named pipe, not a file.\n";
+    QTest::newRow("print a device") << QStringList{"--print", "/dev/null"} << false << 2 << ""
+                                    << "kestrune: Cannot read \"/dev/null\": It is a device, not a file.\n";
+#endif
     QTest::newRow("print a damaged file")
         << QStringList{"--print", damaged} << false << 2 << ""
         << "kestrune: \"" + damaged +
@@ -174,6 +216,44 @@ class CommandLineTest : public QObject {
     QVERIFY2(matches(run.err, err), run.err.constData());
     QVERIFY(run.err.count('\n') <= 1);
   }
+
+#ifdef Q_OS_UNIX
+  // Output that does not arrive is an error: one line on standard error and exit code 1, not silence.
+  void standardOutputFails_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<QString>("reason");
+    const QStringList print{"--print", "example.kestrune"};
+    QTest::newRow("print to a full disk") << print << "> /dev/full" << "The disk is full";
+    QTest::newRow("print, output closed") << print << ">&-" << "It is closed";
+    QTest::newRow("version to a full disk") << QStringList{"--version"} << "> /dev/full" << "The disk is full";
+    QTest::newRow("help, output closed") << QStringList{"--help"} << ">&-" << "It is closed";
+  }
+  void standardOutputFails() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, redirection);
+    QFETCH(QString, reason);
+    if (redirection.contains("/dev/full") && !QFileInfo::exists("/dev/full")) QSKIP("no /dev/full here");
+    const Run run = Start(arguments, false, "exec \"$0\" \"$@\" " + redirection);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), "kestrune: Cannot write to standard output: " + reason + ".\n");
+  }
+
+  // A file whose name is not UTF-8 is printed; the window refuses it with the reason, since it would save
+  // the session under another name.
+  void nameNotInUtf8() {
+    const QString named = "exec \"$0\" \"$@\" \"$(printf 'caf\\351.kestrune')\"";
+    const Run printed = Start({"--print"}, false, named);
+    QCOMPARE(printed.err, QByteArray());
+    QCOMPARE(printed.exitCode, 0);
+    QVERIFY(printed.out.startsWith("VvIiG OoRrD RrHhC \n"));
+    const Run opened = Start({}, true, named);
+    QCOMPARE(opened.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(opened.err),
+             "kestrune: Cannot open \"caf\\xE9.kestrune\": Its name is not valid UTF-8, so the session "
+             "could not be saved under it again. Rename the file and open it once more.\n");
+  }
+#endif
 
   // kestrune FILE opens the session at start-up (it goes first in the recent files), a name after "--"
   // being a file's whatever it looks like; with nothing unsaved no recovery copy is made, so a start that

@@ -149,6 +149,26 @@ class RecoveryTest : public QObject {
     QVERIFY(QFileInfo::exists(missingFolder.OwnCopy()));
   }
 
+  // A session larger than the reader takes is not written as a copy either: the last one that reads stays.
+  void tooLargeForACopy() {
+    QTemporaryDir folder;
+    RecoveryStore store(folder.path());
+    store.Write(Numbered(1), {});
+    Session large = Numbered(2);
+    large.notes = QString(int(SessionSizeLimit), u'n');
+    try {
+      store.Write(large, {});
+      QFAIL("written");
+    } catch (const SessionError& error) {
+      QVERIFY2(error.Message().startsWith("Cannot save \"" + store.OwnCopy() + "\": The session would take "),
+               qPrintable(error.Message()));
+    }
+    store.Post(large, {});  // refused by the writer, which keeps the fault for the window to say
+    store.Flush();
+    QVERIFY(store.TakeWriteFault().contains("The session would take "));
+    QCOMPARE(ReadSessionFile(store.OwnCopy()).cribs, QStringList{"1"});
+  }
+
   // A folder that cannot be made: writes fail with a message that says why, and nothing else goes wrong.
   void unusableFolder() {
     QTemporaryDir folder;

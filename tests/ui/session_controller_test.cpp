@@ -32,6 +32,12 @@
 #include "session_test_support.h"
 #include "ui/session/worksheet_text.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 using namespace kestrune;
 using namespace kestrune_test;
 
@@ -230,6 +236,48 @@ class SessionControllerTest : public QObject, public FormDriver {
     QVERIFY(!session->IsModified());
     QCOMPARE(SessionController::RecentFiles(), QStringList{named});
   }
+
+#ifdef Q_OS_UNIX
+  // A disk that fills up while saving (for the moment files may not grow past 64 bytes): Save and the
+  // worksheet's export each say so in a message that names the file and the reason, the files stay as they
+  // were, and the solve stays unsaved.
+  void fullDiskSaveSaysSo() {
+    Solve();
+    const QString path = PathOf("solve.kestrune"), text = PathOf("solve.txt");
+    QVERIFY(session->SaveTo(path));
+    QVERIFY(session->SaveWorksheetTo(text));
+    const QByteArray saved = Contents(path), exported = Contents(text);
+    form->SetNotes(QString(9000, u'n'));  // a file of 9 KiB, less than Qt's write buffer
+    QVERIFY(session->IsModified());
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto signalBefore = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64, before.rlim_max};
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    const bool exportedAnyway = session->SaveWorksheetTo(text);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, signalBefore);
+
+    QVERIFY(!exportedAnyway);
+    const std::vector<Message> messages = TakeMessages();
+    QCOMPARE(messages.size(), 2u);
+    for (const QString& file : {path, text}) {
+      const Message& message = messages[file == path ? 0 : 1];
+      QCOMPARE(message.icon, QMessageBox::Critical);
+      QCOMPARE(message.text, "Cannot save \"" + file + "\": The file would be larger than the system allows.");
+    }
+    QVERIFY(session->IsModified());
+    QCOMPARE(Contents(path), saved);
+    QCOMPARE(Contents(text), exported);
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"solve.kestrune", "solve.txt"}));
+
+    QVERIFY(session->Save());  // room again
+    QVERIFY(!session->IsModified());
+    QCOMPARE(ReadSessionFile(path).notes, QString(9000, u'n'));
+  }
+#endif
 
   // Undoing an Open brings back the earlier session with its file, so that Save goes where it belongs.
   void undoingAnOpenBringsBackTheFile() {

@@ -1,13 +1,25 @@
-// Session files without a window: the written format, round trips of every kind of state, and the
-// refusal of damaged, hostile and newer files, each with its message.
+// Session files without a window: the written format, round trips of every kind of state, the refusal
+// of damaged, hostile and newer files, each with its message, and writes that fail on a full disk or are
+// cut short by a kill.
 // SPDX-License-Identifier: MIT
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 #include "session_test_support.h"
 #include "ui/session/worksheet_text.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 using namespace kestrune;
 using namespace kestrune_test;
@@ -81,6 +93,68 @@ std::string Pasted(std::string text) {
   }
   return bytes;
 }
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Puts a file's time back, as if it were written that long ago.
+void Age(const QString& path, int seconds) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(
+      file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
+// A session whose file takes about size bytes.
+Session OfSize(int size) { return {MakeState("VIGDQ ORDIP", 5, "AB"), {"WAIT"}, QString(size, u'n')}; }
+
+#ifdef Q_OS_UNIX
+// How a write in a child process went: refused with a message, done, or the child killed.
+struct ChildWrite {
+  bool refused = false;
+  bool killed = false;
+  QString message;
+};
+
+// Runs write in a child process in which no file may grow beyond limit bytes (RLIMIT_FSIZE), the real write
+// path against a disk that fills up. With killedAtLimit the child dies at the first byte past it (the
+// default action of SIGXFSZ), as a program killed in the middle of a write; otherwise the write fails.
+ChildWrite WriteInChild(std::int64_t limit, bool killedAtLimit, const std::function<void()>& write) {
+  int channel[2];
+  if (::pipe(channel) != 0) qFatal("no pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (!killedAtLimit) ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{rlim_t(limit), rlim_t(limit)};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    QByteArray report = "written";
+    int code = 0;
+    try {
+      write();
+    } catch (const SessionError& error) {
+      report = error.what();
+      code = 3;
+    }
+    [[maybe_unused]] const auto sent = ::write(channel[1], report.constData(), std::size_t(report.size()));
+    ::_exit(code);
+  }
+  ::close(channel[1]);
+  QByteArray report;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 3, WIFSIGNALED(status), QString::fromUtf8(report)};
+}
+#endif
 
 }  // namespace
 
@@ -306,9 +380,12 @@ class SessionFileTest : public QObject {
       return QString();
     };
     QVERIFY(messageOf([&] { ReadSessionFile(missing); }).startsWith("Cannot read \"" + missing + "\": "));
-    QVERIFY(messageOf([&] {
-              ReadSessionFile(folder.path());
-            }).startsWith("Cannot read \"" + folder.path() + "\": "));
+    QCOMPARE(messageOf([&] { ReadSessionFile(folder.path()); }),
+             "Cannot read \"" + folder.path() + "\": It is a folder, not a file.");
+#ifdef Q_OS_UNIX
+    QCOMPARE(messageOf([&] { ReadSessionFile("/dev/null"); }),
+             QString("Cannot read \"/dev/null\": It is a device, not a file."));
+#endif
 
     const QString large = folder.filePath("large.kestrune");
     QFile file(large);
@@ -322,7 +399,141 @@ class SessionFileTest : public QObject {
     QVERIFY(
         messageOf([&] { WriteSessionFile(nowhere, {}); }).startsWith("Cannot save \"" + nowhere + "\": "));
     QVERIFY(!QFile::exists(nowhere));
+    QCOMPARE(messageOf([&] { WriteSessionFile(folder.path(), {}); }),
+             "Cannot save \"" + folder.path() + "\": It is a folder.");
   }
+
+  // One limit for writing and reading: a session the reader would refuse is not written, and says so.
+  void largestSessionReadsBack() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("large.kestrune");
+    Session largest = OfSize(0);
+    largest.notes = QString(int(SessionSizeLimit - SessionBytes(largest).size()), u'n');
+    QCOMPARE(SessionBytes(largest).size(), SessionSizeLimit);
+    WriteSessionFile(path, largest);
+    QCOMPARE(SessionDifference(largest, ReadSessionFile(path)), QString());
+
+    Session larger = largest;
+    larger.notes += u'\u00e9';  // two bytes in UTF-8
+    try {
+      WriteSessionFile(path, larger);
+      QFAIL("written");
+    } catch (const SessionError& error) {
+      QCOMPARE(error.Message(), "Cannot save \"" + path +
+                                    "\": The session would take 1048578 bytes, more than the 1048576 a "
+                                    "session file may have. Shorten the notes or remove some cribs.");
+    }
+    QCOMPARE(SessionDifference(largest, ReadSessionFile(path)), QString());
+  }
+
+#ifdef Q_OS_UNIX
+  // A disk that fills up during a write: the old file stays as it was, nothing is left beside it, and the
+  // message names the file and the reason.
+  void fullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("session");  // else the worksheet's text
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("session over a session") << true << true;
+    QTest::newRow("new session") << true << false;
+    QTest::newRow("worksheet text over a file") << false << true;
+  }
+  void fullDiskKeepsTheOldFile() {
+    QFETCH(bool, session);
+    QFETCH(bool, existing);
+    const auto write = [session](const QString& path) {
+      if (session)
+        WriteSessionFile(path, OfSize(9000));  // less than Qt's write buffer: its last flush failed unseen
+      else
+        WriteFileAtomically(path, QByteArray(30000, 't'));
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a.kestrune");
+    if (existing) WriteSessionFile(path, OfSize(100));
+    const QByteArray before = Contents(path);
+    const ChildWrite result = WriteInChild(4096, false, [&] { write(path); });
+    QVERIFY2(result.refused, qPrintable(result.message));
+    QCOMPARE(result.message, "Cannot save \"" + path + "\": The file would be larger than the system allows.");
+    QCOMPARE(Contents(path), before);
+    QCOMPARE(Entries(folder.path()), existing ? QStringList{"a.kestrune"} : QStringList());
+  }
+
+  // The same on a real file system that is full (needs root to mount one; skipped otherwise).
+  void fullFileSystem() {
+    if (::geteuid() != 0) QSKIP("mounting a small file system needs root");
+    QTemporaryDir folder;
+    const QByteArray mountPoint = QFile::encodeName(folder.path());
+    if (::mount("kestrune-test", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+      QSKIP("no small file system could be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    const QString path = folder.filePath("a.kestrune");
+    WriteSessionFile(path, OfSize(100));
+    const QByteArray before = Contents(path);
+    {
+      // Fills the disk, then leaves 8 KiB free.
+      QFile filler(folder.filePath("filler"));
+      QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+      while (filler.write(QByteArray(4096, 'f')) == 4096) {
+      }
+      QVERIFY(filler.resize(filler.size() - 8192));
+    }
+    try {
+      WriteSessionFile(path, OfSize(20000));
+      QFAIL("written");
+    } catch (const SessionError& error) {
+      QCOMPARE(error.Message(), "Cannot save \"" + path + "\": The disk is full.");
+    }
+    QCOMPARE(Contents(path), before);
+    QCOMPARE(Entries(folder.path()), (QStringList{"a.kestrune", "filler"}));
+    WriteSessionFile(path, OfSize(2000));  // what fits is still written
+    QCOMPARE(ReadSessionFile(path).notes.size(), 2000);
+  }
+
+  // A program killed in the middle of a save leaves the old file and a leftover whose name says what it is;
+  // a later save of the same file clears such leftovers away once they are old enough not to be another
+  // program's save in progress, and nothing else.
+  void killedDuringASave() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a.kestrune");
+    WriteSessionFile(path, OfSize(100));
+    const QByteArray before = Contents(path);
+    const ChildWrite result = WriteInChild(4096, true, [&] { WriteSessionFile(path, OfSize(9000)); });
+    QVERIFY(result.killed);
+    QCOMPARE(Contents(path), before);
+    QStringList entries = Entries(folder.path());
+    QCOMPARE(entries.size(), 2);
+    const QString leftover = entries.value(1);
+    QVERIFY2(QRegularExpression("^a\\.kestrune\\.unfinished-save-[A-Za-z0-9]{6}$").match(leftover).hasMatch(),
+             qPrintable(leftover));
+
+    const QStringList others{"a.kestrune.backup", "a.kestrune.unfinished-save-abc",
+                             "b.kestrune.unfinished-save-Abc123"};
+    for (const QString& name : others) {
+      QFile file(folder.filePath(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      Age(folder.filePath(name), 3600);
+    }
+    WriteSessionFile(path, OfSize(200));
+    QVERIFY(QFile::exists(folder.filePath(leftover)));  // written a moment ago: it may be a save going on
+    Age(folder.filePath(leftover), 3600);
+    WriteSessionFile(path, OfSize(300));
+    QVERIFY(!QFile::exists(folder.filePath(leftover)));
+    QCOMPARE(Entries(folder.path()), QStringList{"a.kestrune"} + others);
+    QCOMPARE(ReadSessionFile(path).notes.size(), 300);
+  }
+
+  // A save replaces the file a link leads to, keeps the link, and keeps the file's permissions.
+  void saveKeepsLinksAndPermissions() {
+    QTemporaryDir folder;
+    const QString real = folder.filePath("real.kestrune"), link = folder.filePath("link.kestrune");
+    WriteSessionFile(real, OfSize(10));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link("real.kestrune", link));
+    WriteSessionFile(link, OfSize(20));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadSessionFile(real).notes.size(), 20);
+    QCOMPARE(QFileInfo(real).permissions() & 0x7077u, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    QCOMPARE(Entries(folder.path()), (QStringList{"link.kestrune", "real.kestrune"}));
+  }
+#endif
 
   // Saving over a session replaces it whole, and reading it gives the new one.
   void saveReplacesTheFile() {

@@ -14,6 +14,7 @@
 
 #include "ui/bench/crib_view.h"
 #include "ui/bench/key_grid.h"
+#include "ui/bench/notes_box.h"
 #include "ui/bench/period_view.h"
 #include "ui/bench/status_line.h"
 #include "ui/bench/worksheet_view.h"
@@ -65,7 +66,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   }
   Follow(cribView_);
 
-  notes_ = new QPlainTextEdit(this);
+  notes_ = new NotesBox(this);
   notes_->setObjectName(QStringLiteral("BenchNotes"));
   notes_->setTabChangesFocus(true);
   notes_->setPlaceholderText(tr("Notes on this solve"));
@@ -94,7 +95,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   });
   connect(cribView_, &CribView::applyRequested, this, &BenchWindow::ApplyForcedCells);
   connect(cribView_, &CribView::cribsChanged, &form_, &TBifid_GUI::SetCribs);
-  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->toPlainText()); });
+  connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
   connect(&form_, &TBifid_GUI::ExtrasChanged, this, &BenchWindow::ExtrasChanged);
@@ -250,9 +251,9 @@ void BenchWindow::ApplyForcedCells(const QString& forcedCells) {
 
 void BenchWindow::ExtrasChanged() {
   if (cribView_->cribs() != form_.Cribs()) cribView_->setCribs(form_.Cribs());
-  if (notes_->toPlainText() != form_.Notes()) {
+  if (notes_->Notes() != form_.Notes()) {
     const QSignalBlocker blocker(notes_);
-    notes_->setPlainText(form_.Notes());
+    notes_->SetNotes(form_.Notes());
   }
 }
 

@@ -11,13 +11,13 @@
 
 class QDockWidget;
 class QMenu;
-class QPlainTextEdit;
 class TBifid_GUI;
 
 namespace kestrune {
 
 class CribView;
 class KeyGrid;
+class NotesBox;
 class PeriodView;
 class StatusLine;
 class WorksheetView;
@@ -69,7 +69,7 @@ class BenchWindow : public QMainWindow {
   WorksheetView* worksheet_;
   PeriodView* periodView_;
   CribView* cribView_;
-  QPlainTextEdit* notes_;
+  NotesBox* notes_;
   StatusLine* status_;
 };
 

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStaticText>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
@@ -407,6 +408,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   kept_->setObjectName(QStringLiteral("KeptCribs"));
   kept_->setModel(keptModel_);
   kept_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  kept_->setUniformItemSizes(true);  // rows of one line: a long list is laid out without measuring each
   kept_->setAccessibleName(tr("Kept cribs"));
   kept_->setAccessibleDescription(
       tr("Cribs kept while solving. Selecting one puts it back in the crib field; Delete removes it."));
@@ -497,13 +499,25 @@ void CribView::clearCrib() { field_->clear(); }
 QStringList CribView::cribs() const { return keptModel_->stringList(); }
 
 void CribView::setCribs(const QStringList& cribs) {
+  // The bench hands the form's list over after every change of the notes too; a list with duplicates
+  // never equals the kept one, and would be sorted out again at every key.
+  if (cribs == cribsGiven_ && keptModel_->stringList() == keptGiven_) return;
+  cribsGiven_ = cribs;
+  // A file may hold a hundred thousand cribs: duplicates are found by hashing, not one against another.
   QStringList kept;
+  QSet<QString> seen;
+  seen.reserve(cribs.size());
   for (const QString& crib : cribs) {
-    if (!crib.isEmpty() && !kept.contains(crib)) kept << crib;
+    if (!crib.isEmpty() && !seen.contains(crib)) {
+      seen.insert(crib);
+      kept << crib;
+    }
   }
-  if (kept == keptModel_->stringList()) return;
-  keptModel_->setStringList(kept);
-  remove_->setEnabled(false);
+  if (kept != keptModel_->stringList()) {
+    keptModel_->setStringList(kept);
+    remove_->setEnabled(false);
+  }
+  keptGiven_ = keptModel_->stringList();
 }
 
 void CribView::showEvent(QShowEvent* event) {

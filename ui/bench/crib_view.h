@@ -139,6 +139,10 @@ class CribView : public QWidget {
   QPushButton* apply_;
   QPlainTextEdit* equations_;
   QStringListModel* keptModel_;
+  // What setCribs last took and the kept list it left, so that the same list given again, the kept list
+  // unchanged since, costs nothing (lists that share their data compare at once).
+  QStringList cribsGiven_;
+  QStringList keptGiven_;
   QListView* kept_;
   QPushButton* keep_;
   QPushButton* remove_;

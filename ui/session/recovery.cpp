@@ -39,15 +39,18 @@ std::unique_ptr<QLockFile> LockOf(const QString& copy) {
   return lock;
 }
 
-// The session's bytes with the file it belongs to added as one more member, before the closing brace.
-QByteArray CopyBytes(const Session& session, const QString& file) {
-  QByteArray bytes = SessionBytes(session);
+// The session's bytes as a copy at copyPath, with the file it belongs to added as one more member before
+// the closing brace. A copy that the member would take past what the reader accepts goes without it: the
+// solve matters more than its file's name. Throws SessionError when the session alone is too large.
+QByteArray CopyBytes(const Session& session, const QString& file, const QString& copyPath) {
+  QByteArray bytes = SessionFileBytes(session, copyPath);
   if (file.isEmpty()) return bytes;
   const qsizetype brace = bytes.lastIndexOf('}');
   const QByteArray array = QJsonDocument(QJsonArray{file}).toJson(QJsonDocument::Compact);
   const QByteArray member = ",\n    \"" + QByteArray(FileMember.data(), FileMember.size()) +
                             "\": " + array.mid(1, array.size() - 2);
   const qsizetype at = brace > 0 && bytes[brace - 1] == '\n' ? brace - 1 : brace;
+  if (bytes.size() + member.size() > SessionSizeLimit) return bytes;
   bytes.insert(at, member);
   return bytes;
 }
@@ -71,6 +74,11 @@ QString FolderFault(const QString& directory) {
 }
 
 }  // namespace
+
+struct RecoveryStore::PendingCopy {
+  Session session;
+  QString file;
+};
 
 RecoveryStore::RecoveryStore(const QString& directory) : directory_(directory) {
   // Named by start time first, so that names sort by age too.
@@ -116,15 +124,16 @@ void RecoveryStore::TakeLock() {
 void RecoveryStore::Write(const Session& session, const QString& file) {
   TakeLock();
   Flush();  // an older posted session must not land after this one
-  WriteFileAtomically(ownCopy_, CopyBytes(session, file));
+  WriteFileAtomically(ownCopy_, CopyBytes(session, file, ownCopy_));
 }
 
 void RecoveryStore::Post(const Session& session, const QString& file) {
   TakeLock();
-  QByteArray bytes = CopyBytes(session, file);
+  // The copy shares its texts with the window's until either changes.
+  auto copy = std::make_unique<PendingCopy>(PendingCopy{session, file});
   {
     const std::lock_guard<std::mutex> guard(mutex_);
-    pending_ = std::move(bytes);
+    pending_ = std::move(copy);
     if (!writer_.joinable()) writer_ = std::thread(&RecoveryStore::WriteLoop, this);
   }
   changed_.notify_all();
@@ -152,13 +161,12 @@ void RecoveryStore::WriteLoop() {
   for (;;) {
     changed_.wait(lock, [this] { return pending_ || stopping_; });
     if (!pending_) return;  // stopping, with nothing left to write
-    const QByteArray bytes = std::move(*pending_);
-    pending_.reset();
+    const std::unique_ptr<PendingCopy> copy = std::move(pending_);
     writing_ = true;
     lock.unlock();
     QString fault;
     try {
-      WriteFileAtomically(ownCopy_, bytes);
+      WriteFileAtomically(ownCopy_, CopyBytes(copy->session, copy->file, ownCopy_));
     } catch (const SessionError& error) {
       fault = error.Message();
     }

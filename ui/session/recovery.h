@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,10 +52,11 @@ class RecoveryStore {
   // made or locked (the message says why), or the copy written.
   void Write(const Session& session, const QString& file);
 
-  // As Write, but only the session's bytes are made here: the disk (which may take milliseconds to flush)
-  // is left to a thread of the store's own, so that the window never waits for it. A session posted while
-  // an earlier one waits replaces it. Throws SessionError when the folder cannot be made or locked; a
-  // failed write is kept for TakeWriteFault.
+  // As Write, but only a copy of the session is taken here: writing it out (a million characters of
+  // notes take tens of milliseconds) and the disk are left to a thread of the store's own, so that the
+  // window never waits for them. A session posted while an earlier one waits replaces it. Throws
+  // SessionError when the folder cannot be made or locked; a failed write (one too large for a session
+  // file included) is kept for TakeWriteFault.
   void Post(const Session& session, const QString& file);
 
   // Waits until every posted session is written.
@@ -96,7 +96,8 @@ class RecoveryStore {
 
   std::mutex mutex_;  // guards the five below
   std::condition_variable changed_;
-  std::optional<QByteArray> pending_;
+  struct PendingCopy;  // a session and its file, waiting for the writer
+  std::unique_ptr<PendingCopy> pending_;
   bool writing_ = false;
   bool stopping_ = false;
   QString writeFault_;

@@ -3,18 +3,30 @@
 #include "ui/session/session_file.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "core/decipher.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kestrune {
 
@@ -118,6 +130,63 @@ std::string PasteBytes(const QString& pasted, const QString& name) {
     }
   }
   return bytes;
+}
+
+// Marks the file a write goes to before it takes the place of the real one. A program killed in the middle
+// of a write leaves it behind; the name tells a user what it is, and the next save of the same file
+// removes it.
+const QString UnfinishedMark = QStringLiteral(".unfinished-save-");
+constexpr int TagLength = 6;
+// A leftover this old is no other program's write in progress: a write takes milliseconds.
+constexpr qint64 LeftoverAgeSeconds = 600;
+
+QString RandomTag() {
+  static constexpr char Symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString tag;
+  for (int i = 0; i < TagLength; ++i)
+    tag += QLatin1Char(Symbols[QRandomGenerator::global()->bounded(int(sizeof Symbols) - 1)]);
+  return tag;
+}
+
+std::filesystem::path NativePath(const QString& path) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(path.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// The file a write to path replaces: path itself, or the file a link there leads to (through a chain of
+// links, as the system follows them), so that the link stays a link.
+QString WriteTarget(const QString& path) {
+  QFileInfo info(path);
+  for (int hops = 0; info.isSymLink() && hops < 40; ++hops) info.setFile(info.symLinkTarget());
+  return info.filePath();
+}
+
+void RemoveLeftovers(const QString& target) {
+  const QFileInfo info(target);
+  const QString prefix = info.fileName() + UnfinishedMark;
+  const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-LeftoverAgeSeconds);
+  const QFileInfoList candidates =
+      info.absoluteDir().entryInfoList({u'*' + UnfinishedMark + u'*'}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& leftover : candidates) {
+    const QString name = leftover.fileName();
+    if (name.size() == prefix.size() + TagLength && name.startsWith(prefix) && !leftover.isSymLink() &&
+        leftover.lastModified() < old)
+      QFile::remove(leftover.absoluteFilePath());
+  }
+}
+
+// Why a file cannot be read, when it is no regular file.
+QString NotAFile(bool folder, [[maybe_unused]] unsigned mode) {
+  if (folder) return Tr("It is a folder, not a file");
+#ifdef Q_OS_UNIX
+  if (S_ISFIFO(mode)) return Tr("It is a named pipe, not a file");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return Tr("It is a device, not a file");
+  if (S_ISSOCK(mode)) return Tr("It is a socket, not a file");
+#endif
+  return Tr("It is not a regular file");
 }
 
 // A string as JSON writes it, quotes and escapes included.
@@ -261,26 +330,136 @@ Session ParseSession(QByteArrayView bytes, const QString& name) {
   return session;
 }
 
-Session ReadSessionFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw SessionError(Tr("Cannot read \"%1\": %2.").arg(path, file.errorString()));
-  // Reading one byte past the limit tells a file that is too large even where the size is not known
-  // beforehand (a pipe, a special file).
+QByteArray SessionFileBytes(const Session& session, const QString& path) {
+  QByteArray bytes = SessionBytes(session);
+  if (bytes.size() > SessionSizeLimit) {
+    throw SessionError(Tr("Cannot save \"%1\": The session would take %2 bytes, more than the %3 a session "
+                          "file may have. Shorten the notes or remove some cribs.")
+                           .arg(path)
+                           .arg(bytes.size())
+                           .arg(SessionSizeLimit));
+  }
+  return bytes;
+}
+
+Session ReadSessionFile(const QString& path) { return ReadSessionFile(QFile::encodeName(path), path); }
+
+Session ReadSessionFile(const QByteArray& nativePath, const QString& shownPath) {
+  const auto refuse = [&shownPath](const QString& reason) {
+    throw SessionError(Tr("Cannot read \"%1\": %2.").arg(shownPath, reason));
+  };
+  QFile file;
+#ifdef Q_OS_UNIX
+  // Only a regular file is opened: opening a named pipe would wait for a writer, and opening a device
+  // may do something. The file is opened without waiting and looked at again, in case it was replaced.
+  struct stat status {};
+  if (::stat(nativePath.constData(), &status) != 0) refuse(qt_error_string(errno));
+  if (!S_ISREG(status.st_mode)) refuse(NotAFile(S_ISDIR(status.st_mode), status.st_mode));
+  const int descriptor = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) refuse(qt_error_string(errno));
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+      !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descriptor);
+    refuse(NotAFile(S_ISDIR(status.st_mode), status.st_mode));
+  }
+#else
+  Q_UNUSED(nativePath);
+  const QFileInfo info(shownPath);
+  if (info.exists() && !info.isFile()) refuse(NotAFile(info.isDir(), 0));
+  file.setFileName(shownPath);
+  if (!file.open(QIODevice::ReadOnly)) refuse(file.errorString());
+#endif
+  // Reading one byte past the limit tells a file that is too large without trusting its size.
   const QByteArray bytes = file.read(SessionSizeLimit + 1);
-  if (file.error() != QFileDevice::NoError)
-    throw SessionError(Tr("Cannot read \"%1\": %2.").arg(path, file.errorString()));
-  return ParseSession(bytes, path);
+  if (file.error() != QFileDevice::NoError) refuse(file.errorString());
+  return ParseSession(bytes, shownPath);
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw SessionError(Tr("Cannot save \"%1\": %2.").arg(path, file.errorString()));
+  const auto refuse = [&path](const QString& reason) {
+    throw SessionError(Tr("Cannot save \"%1\": %2.").arg(path, reason));
+  };
+  const QString target = WriteTarget(path);
+  const QFileInfo existing(target);
+  if (existing.exists()) {
+    if (!existing.isFile()) refuse(existing.isDir() ? Tr("It is a folder") : Tr("It is not a regular file"));
+    if (!existing.isWritable()) refuse(Tr("The file is read-only"));
+  }
+
+  // Qt's own atomic file (QSaveFile, 6.4) can miss a write that fails in its last flush and put the cut
+  // file in place; this one writes unbuffered and checks every step.
+  QFile unfinished;
+  for (int attempt = 0;; ++attempt) {
+    unfinished.setFileName(target + UnfinishedMark + RandomTag());
+    errno = 0;
+    if (unfinished.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
+    const int error = errno;
+    if (error != EEXIST || attempt == 20) refuse(error != 0 ? WriteErrorText(error) : unfinished.errorString());
+  }
+  const auto fail = [&](int error) {
+    const QString reason = error != 0 ? WriteErrorText(error) : unfinished.errorString();
+    unfinished.close();
+    unfinished.remove();
+    refuse(reason);
+  };
+  errno = 0;
+  if (unfinished.write(bytes) != bytes.size()) fail(errno);
+  errno = 0;
+  if (!unfinished.flush()) fail(errno);
+  if (existing.exists()) unfinished.setPermissions(existing.permissions());
+  errno = 0;
+  unfinished.close();  // some file systems report a failed write only here
+  if (unfinished.error() != QFileDevice::NoError) fail(errno);
+
+  std::error_code error;
+  std::filesystem::rename(NativePath(unfinished.fileName()), NativePath(target), error);
+  if (error) {
+    unfinished.remove();
+#ifdef Q_OS_WIN
+    refuse(QString::fromStdString(error.message()));
+#else
+    refuse(WriteErrorText(error.value()));
+#endif
+  }
+  RemoveLeftovers(target);
+}
+
+QString WriteErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+      return Tr("The disk is full");
+#ifdef EDQUOT
+    case EDQUOT:
+      return Tr("Your disk quota is used up");
+#endif
+    case EFBIG:
+      return Tr("The file would be larger than the system allows");
+    case EROFS:
+      return Tr("The disk is read-only");
+    case EACCES:
+    case EPERM:
+      return Tr("You have no permission to write there");
+    case ENOENT:
+      return Tr("The folder does not exist");
+    case ENOTDIR:
+      return Tr("A part of the path is not a folder");
+    case EISDIR:
+      return Tr("It is a folder");
+    case ENAMETOOLONG:
+      return Tr("The name is too long");
+    case EIO:
+      return Tr("The disk reported a fault (input/output error)");
+    case EMFILE:
+    case ENFILE:
+      return Tr("Too many files are open");
+    default:
+      return qt_error_string(errorNumber);
+  }
 }
 
 void WriteSessionFile(const QString& path, const Session& session) {
-  WriteFileAtomically(path, SessionBytes(session));
+  WriteFileAtomically(path, SessionFileBytes(session, path));
 }
 
 }  // namespace kestrune

@@ -31,7 +31,9 @@ class SessionError : public std::runtime_error {
   QString Message() const { return QString::fromUtf8(what()); }
 };
 
-// Files larger than this are refused before they are read: a session, even with long notes, is a few KiB.
+// The largest session file: larger ones are refused before they are read, and a session whose file would
+// be larger is not written (one limit for both, so that every file the program writes reads back). A
+// session is a few KiB; the room is for notes.
 inline constexpr std::int64_t SessionSizeLimit = 1 << 20;
 // The format version written; files of a later version are refused, earlier ones do not exist.
 inline constexpr int SessionVersion = 1;
@@ -63,16 +65,37 @@ QByteArray SessionBytes(const Session& session);
 // counting as two), and cribs that are not all texts.
 Session ParseSession(QByteArrayView bytes, const QString& name);
 
+// SessionBytes of a session about to be written to path. Throws SessionError, naming path, when they are
+// more than SessionSizeLimit: such a file could not be read back.
+QByteArray SessionFileBytes(const Session& session, const QString& path);
+
 // Reads the file at path; messages name it as given. Throws SessionError when the file cannot be read
-// (a folder, no permission, missing), is larger than SessionSizeLimit (checked before reading it all),
+// (missing, no permission), is not a regular file (a folder, a named pipe, a device: refused at once,
+// without waiting for a pipe's writer), is larger than SessionSizeLimit (checked before reading it all),
 // or ParseSession refuses it.
 Session ReadSessionFile(const QString& path);
+// As above for a file whose name, as the system spells it, is nativePath (on Unix any bytes, not
+// necessarily UTF-8, as a command line may give them); messages name it as shownPath.
+Session ReadSessionFile(const QByteArray& nativePath, const QString& shownPath);
 
 // Writes the session to path atomically: afterwards the file is either as it was or the whole new session.
-// Throws SessionError when it cannot be written; the file is then unchanged.
+// Throws SessionError when it cannot be written (SessionFileBytes refuses it, or WriteFileAtomically
+// fails); the file is then unchanged.
 void WriteSessionFile(const QString& path, const Session& session);
 
-// Writes any bytes to path atomically, as WriteSessionFile does (the worksheet export uses it).
+// Writes any bytes to path atomically (the worksheet export uses it too): they go to a new file beside it,
+// "<name>.unfinished-save-XXXXXX", which then takes the file's place in one step, keeping its
+// permissions; a link is followed and stays a link. Every byte is checked to have reached the file
+// system, so a full disk cannot leave a cut file in place of a whole one. Throws SessionError, with a
+// message that names path and says why in plain words (WriteErrorText), when it cannot be written; the
+// file is then as it was, and nothing is left beside it. After a successful write, the leftovers of earlier
+// writes of the same file that were cut short (the program killed in the middle) are removed once they
+// are older than a few minutes, so that another program's save in progress is never taken for one.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// What a failed write's system error (an errno value) means to a user, as a sentence without its full
+// stop: "The disk is full" for ENOSPC, and likewise for a quota, a size limit, a read-only disk, a missing
+// folder or missing permission; the system's own description otherwise.
+QString WriteErrorText(int errorNumber);
 
 }  // namespace kestrune
