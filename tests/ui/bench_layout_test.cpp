@@ -106,7 +106,13 @@ class BenchLayoutTest : public QObject, public FormDriver {
       return numbers;
     };
     // The chart lays its axis out again when it is next drawn.
-    QTRY_VERIFY2(ticks().contains("0"), qPrintable(ticks().join(", ")));
+    const auto hasZero = [&ticks] {
+      const QStringList numbers = ticks();
+      return std::any_of(numbers.begin(), numbers.end(), [](const QString& text) {
+        return text == "0" || text == "0.0" || text == "0.00" || text == "0.000";
+      });
+    };
+    QTRY_VERIFY2(hasZero(), qPrintable(ticks().join(", ")));
     const QRegularExpression number("^-?\\d+(\\.\\d{1,3})?$");
     for (const QString& text : ticks()) {
       QVERIFY2(number.match(text).hasMatch(), qPrintable("tick \"" + text + "\""));

@@ -133,10 +133,28 @@ class BenchTest : public QObject, public FormDriver {
     QCOMPARE(button->text(), "Bench");
     QCOMPARE(button->geometry(), QRect(624, 104, 75, 25));
     QCOMPARE(button->font(), ui->paste->font());
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);  // Tab keeps cycling through the four controls
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     QCOMPARE(accessible->text(QAccessible::Name), "Bench");
     QVERIFY(accessible->text(QAccessible::Description).contains("F2"));
+  }
+
+  // The button follows the four controls in the Tab order, and Space on it opens the bench; the four keep
+  // their order.
+  void benchButtonInTheTabOrder() {
+    auto* button = form->findChild<QPushButton*>("Bench");
+    QCOMPARE(QApplication::focusWidget(), ui->square);
+    for (QWidget* next : std::initializer_list<QWidget*>{ui->display, ui->period, ui->paste, button, ui->square}) {
+      Key(Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY2(focus == next || focus->parentWidget() == next, qPrintable(focus->objectName()));
+    }
+    QVERIFY(TakeMessages().empty());  // the Tab released in the square is no keystroke there
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), button);
+    Key(Qt::Key_Space);
+    bench = FindBench();
+    QVERIFY(bench);
+    QVERIFY(QTest::qWaitForWindowActive(bench));
   }
 
   // Each way of asking opens the one bench, brings it to the front when it is behind the main window,
@@ -462,6 +480,7 @@ class BenchTest : public QObject, public FormDriver {
       for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->text(0).startsWith("whole")) whole = list->topLevelItem(row);
       QVERIFY(whole);
+      list->scrollToItem(whole);  // the list may be shorter than its rows on a small screen
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(whole).center());
       QTest::keyClick(list, Qt::Key_Return);
     }
@@ -542,7 +561,8 @@ class BenchTest : public QObject, public FormDriver {
     PasteEnciphered(5);
     kestrune::WorksheetView* view = Worksheet();
     QScrollBar* bar = view->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    bench->resize(bench->minimumSize().expandedTo(bench->minimumSizeHint()));  // short enough to scroll
+    QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum() / 2);
     const int place = bar->value();
     ClickCell(0);

@@ -126,6 +126,9 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   summary_->setAccessibleName(tr("Period summary"));
   summary_->setAccessibleDescription(tr("The strongest period and the current one, in words."));
+  // Its height follows its width (see eventFilter): the chart never gives up its room to it.
+  summary_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  summary_->installEventFilter(this);
 
   candidates_ = new QTreeWidget;
   candidates_->setObjectName(QStringLiteral("PeriodCandidates"));
@@ -213,6 +216,7 @@ void PeriodView::showEvent(QShowEvent* event) {
 }
 
 bool PeriodView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == summary_ && event->type() == QEvent::Resize) FitSummary();
   if (watched == spin_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -381,7 +385,17 @@ void PeriodView::ShowMarks() {
     }
   }
   summary_->setText(text);
+  FitSummary();
   PlaceMarks();
+}
+
+void PeriodView::FitSummary() {
+  // A word-wrapped label asks for the height of its lines at one width but is laid out at another; held
+  // at the height its text needs at its real width, it makes the view as tall as chart and text need (the
+  // panel scrolls when that is more than it has) instead of being drawn over the chart's axis.
+  const int width = summary_->width() > 0 ? summary_->width() : summary_->sizeHint().width();
+  const int needed = summary_->heightForWidth(width);
+  if (needed > 0 && summary_->height() != needed) summary_->setFixedHeight(needed);
 }
 
 void PeriodView::PlaceMarks() {
