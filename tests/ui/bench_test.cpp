@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -369,12 +370,23 @@ class BenchTest : public QObject, public FormDriver {
     ExpectAgreement("filled");
   }
 
+  // Enter in the keyword field fills; a second Enter, which would give the same square, records no step
+  // and says so; the note goes once the keyword changes.
   void enterInTheKeywordFieldFills() {
     OpenBench();
     QTest::mouseClick(Find<QLineEdit>("KeyGridKeyword"), Qt::LeftButton);
     BenchType("lantern");
     BenchKey(Qt::Key_Return);
     QCOMPARE(Cells(), "LANTERBCDFGHIKMOPQSUVWXYZ");
+    auto* note = Find<QLabel>("KeyGridFillNote");
+    QCOMPARE(note->text(), QString());
+    const int steps = form->UndoStack()->count();
+    BenchKey(Qt::Key_Enter);
+    QCOMPARE(form->UndoStack()->count(), steps);
+    QCOMPARE(note->text(), "The keyword gives the square already in the grid; nothing changed.");
+    QVERIFY(note->isVisible());
+    BenchType("s");
+    QCOMPARE(note->text(), QString());
   }
 
   // A letter in two cells: both marked in text (not colour alone), named on the line below, the main
@@ -520,6 +532,25 @@ class BenchTest : public QObject, public FormDriver {
       QVERIFY2(SpokenCell(Grid(), cell).contains("the crib would put"), qPrintable(SpokenCell(Grid(), cell)));
     }
     QCOMPARE(Cells(), "LANTERB..................");  // a preview changes nothing
+    // The equations number rows and columns as the grid's headers do, from 1: a letter of the filled
+    // first row said to be in row 1.
+    const QString equations = Find<QPlainTextEdit>("CribEquations")->toPlainText();
+    for (const QString& line : equations.split(u'\n')) {
+      const QRegularExpressionMatch valued = QRegularExpression("= (\\d)$").match(line);
+      if (!valued.hasMatch()) continue;
+      const int value = valued.captured(1).toInt();
+      QVERIFY2(value >= 1 && value <= 5, qPrintable(line));
+      for (const QRegularExpressionMatch& member : QRegularExpression("(row|col) ([A-Z])").globalMatch(line)) {
+        const int at = int(LanternSquare.find(member.captured(2)[0].toLatin1()));
+        if (at < 0 || at >= 7) continue;  // only the cells typed so far are known to the grid
+        const int shown = member.captured(1) == "row" ? at / 5 : at % 5;
+        QCOMPARE(Grid()->model()->headerData(shown, member.captured(1) == "row" ? Qt::Vertical : Qt::Horizontal)
+                     .toString(),
+                 QString::number(value));
+      }
+    }
+    QVERIFY2(equations.contains(QRegularExpression("= [1-5]$", QRegularExpression::MultilineOption)),
+             qPrintable(equations));
     const int steps = form->UndoStack()->count();
     QTest::mouseClick(Find<QPushButton>("CribApply"), Qt::LeftButton);
     QCOMPARE(form->UndoStack()->count(), steps + 1);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -88,7 +89,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
 
   resize(PreferredSize);
   resizeDocks({keyDock, notesDock}, {480, 200}, Qt::Vertical);
-  resizeDocks({keyDock}, {290}, Qt::Horizontal);
+  // As wide as the key panel's controls, so that only a small screen makes it scroll.
+  resizeDocks({keyDock}, {keyGrid_->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)},
+              Qt::Horizontal);
   resizeDocks({periodDock}, {300}, Qt::Vertical);
 
   connect(keyGrid_, &KeyGrid::cellEdited, &form_, &TBifid_GUI::SetCell);
