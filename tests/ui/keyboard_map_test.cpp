@@ -69,6 +69,14 @@ QChar AccessKey(const QString& caption) {
   return {};
 }
 
+// True when widget lies in a dock whose panel is a tab behind another.
+bool BehindAnotherTab(const QWidget* widget) {
+  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+    if (const auto* dock = qobject_cast<const QDockWidget*>(up)) return !dock->widget()->isEnabled();
+  }
+  return false;
+}
+
 }  // namespace
 
 class KeyboardMapTest : public QObject, public FormDriver {
@@ -251,8 +259,9 @@ class KeyboardMapTest : public QObject, public FormDriver {
       };
       for (QAction* title : bench->menuBar()->actions()) take(title->text(), "menu " + title->text());
       for (QWidget* widget : bench->findChildren<QWidget*>()) {
-        // In view: shown, and not in a panel that is a tab behind another (disabled there).
-        if (!widget->isVisibleTo(bench) || !widget->isEnabledTo(bench)) continue;
+        // In view: shown, and not in a panel that is a tab behind another (the bench disables that panel;
+        // a control that is merely off for now still shows its key).
+        if (!widget->isVisibleTo(bench) || BehindAnotherTab(widget)) continue;
         if (auto* label = qobject_cast<QLabel*>(widget)) take(label->text(), "label " + label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) take(button->text(), "button " + button->text());
         if (auto* group = qobject_cast<QGroupBox*>(widget)) take(group->title(), "group " + group->title());
