@@ -145,7 +145,8 @@ class BenchLayoutTest : public QObject, public FormDriver {
     auto* summary = bench->findChild<QLabel*>("PeriodSummary");
     auto* chart = bench->findChild<QChartView*>("PeriodChart");
     QTRY_VERIFY(!summary->text().isEmpty() && summary->text().contains("Strongest"));
-    QApplication::processEvents();
+    // Laid out again once the new text's lines are known.
+    QTRY_VERIFY(!InWindow(summary).intersects(InWindow(chart)));
     const QRect summaryRect = InWindow(summary);
     const QRect chartRect = InWindow(chart);
     QVERIFY2(!summaryRect.intersects(chartRect), qPrintable(QStringLiteral("summary %1,%2 %3x%4, chart %5,%6 %7x%8")
@@ -198,8 +199,9 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("bench %1,%2 %3x%4 in %5x%6")
                                                   .arg(frame.x()).arg(frame.y()).arg(frame.width())
                                                   .arg(frame.height()).arg(area.width()).arg(area.height())));
-    // Beside the main window when the screen leaves room for both, else as far from it as it can be.
-    if (area.width() >= form->frameGeometry().width() + frame.width())
+    // Beside the main window when the screen leaves room for both.
+    const int minimumWidth = bench->minimumSize().expandedTo(bench->minimumSizeHint()).width();
+    if (area.right() - form->frameGeometry().right() >= minimumWidth + frame.width() - bench->width())
       QVERIFY(!frame.intersects(form->frameGeometry()));
     QVERIFY(bench->width() >= bench->minimumWidth() && bench->height() >= bench->minimumHeight());
   }

@@ -131,6 +131,7 @@ BenchWindow::~BenchWindow() {
     live.widget->removeEventFilter(this);
     if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
   }
+
 }
 
 template <typename View>
@@ -301,24 +302,30 @@ void BenchWindow::PlaceBeside(const QWidget& mainWindow) {
   const QMargins frame(mainWindow.geometry().left() - main.left(), mainWindow.geometry().top() - main.top(),
                        main.right() - mainWindow.geometry().right(),
                        main.bottom() - mainWindow.geometry().bottom());
+  const int frameWidth = frame.left() + frame.right();
   const QSize room = area.size().shrunkBy(frame);
-  const QSize size = PreferredSize.boundedTo(room).expandedTo(minimumSizeHint()).boundedTo(room);
-  const int outerWidth = size.width() + frame.left() + frame.right();
-  const int outerHeight = size.height() + frame.top() + frame.bottom();
-  // Right of the main window where it fits, else left of it, else as far right as the screen allows.
-  int x = main.right() + 1;
-  if (x + outerWidth - 1 > area.right()) x = main.left() - outerWidth;
-  if (x < area.left()) x = area.right() + 1 - outerWidth;
+  const QSize smallest = minimumSize().expandedTo(minimumSizeHint()).boundedTo(room);
+  QSize size = PreferredSize.boundedTo(room).expandedTo(smallest);
+  // The room beside the main window on either side, frame excluded.
+  const int rightRoom = area.right() - main.right() - frameWidth;
+  const int leftRoom = main.left() - area.left() - frameWidth;
+  int x = 0;
+  if (rightRoom >= size.width()) {
+    x = main.right() + 1;
+  } else if (leftRoom >= size.width()) {
+    x = main.left() - size.width() - frameWidth;
+  } else if (std::max(rightRoom, leftRoom) >= smallest.width()) {
+    // Narrower than it would like, but beside the main window rather than over it.
+    size.setWidth(std::max(rightRoom, leftRoom));
+    x = rightRoom >= leftRoom ? main.right() + 1 : area.left();
+  } else {
+    x = area.right() + 1 - size.width() - frameWidth;
+  }
   x = std::max(x, area.left());
+  const int outerHeight = size.height() + frame.top() + frame.bottom();
   const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outerHeight));
   resize(size);
   move(x, y);  // the frame's top left corner
-}
-
-QSize BenchWindow::minimumSizeHint() const {
-  // The panels scroll, so the window can be as small as a small screen at a large scale leaves room
-  // for; below this the worksheet and the panels would be too narrow to read.
-  return QMainWindow::minimumSizeHint().boundedTo(MinimumSize);
 }
 
 void BenchWindow::StateChanged() {

@@ -37,14 +37,12 @@ class BenchWindow : public QMainWindow {
 
   // Sizes and moves the window, before it is first shown, to stand beside mainWindow inside the available
   // area of mainWindow's screen, its frame included: right of it where there is room, else left of it,
-  // else overlapping it. Never larger than the area, never smaller than the minimum size.
+  // narrower than PreferredSize when that makes it fit, else overlapping it at the screen's right edge.
+  // Never larger than the area. The window's minimum size (its panels scroll) lets it be maximised on a
+  // 1366 x 768 screen, and on a 1920 x 1080 one at twice the scale.
   void PlaceBeside(const QWidget& mainWindow);
-  // Small enough for the window to be maximised on a 1366 x 768 screen, and on a 1920 x 1080 one at
-  // twice the scale; the panels scroll to reach every control.
-  QSize minimumSizeHint() const override;
 
   static constexpr QSize PreferredSize{1240, 780};
-  static constexpr QSize MinimumSize{720, 420};
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
