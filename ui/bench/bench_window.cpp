@@ -131,7 +131,6 @@ BenchWindow::~BenchWindow() {
     live.widget->removeEventFilter(this);
     if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
   }
-
 }
 
 template <typename View>
