@@ -16,11 +16,11 @@ inline constexpr std::int32_t TooShortBelow = 70;
 inline constexpr double ClearLead = 1.5;
 
 struct FirstPlaceTrust {
-  bool TooShort = false;            // fewer than TooShortBelow letters: the ranking means little
-  bool Clear = false;               // the lead is at least ClearLead
+  bool TooShort = false;             // fewer than TooShortBelow letters: the ranking means little
+  bool Clear = false;                // the lead is at least ClearLead
   std::int32_t MeasuredLetters = 0;  // the length measured that the figures come from
-  int PercentRight = 0;             // how often the strongest was the true period, among such texts
-  int PercentInFirstThree = 0;      // how often the true period was among the first three (lead not clear)
+  int PercentRight = 0;              // how often the strongest was the true period, among such texts
+  int PercentInFirstThree = 0;       // how often the true period was among the first three (lead not clear)
 };
 
 // The measured trust in the first place for a text of letters letters whose strongest period leads the

@@ -37,20 +37,20 @@ TEST_P(TrustOfFirstPlaceTest, QuotesTheMeasuredLengthAtOrBelow) {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, TrustOfFirstPlaceTest,
-    testing::Values(TrustCase{"NoLetters", 0, 0.0, true, false, 0, 0, 0},
-                    TrustCase{"TwentyEightLettersBigLead", 28, 5.0, true, true, 0, 0, 0},
-                    TrustCase{"FiftyLetters", 50, 0.5, true, false, 50, 28, 52},
-                    TrustCase{"JustTooShort", 69, 2.0, true, true, 60, 77, 0},
-                    TrustCase{"FirstLengthTrusted", 70, 0.4, false, false, 70, 36, 63},
-                    TrustCase{"LeadExactlyClear", 150, 1.5, false, true, 150, 99, 0},
-                    TrustCase{"LeadJustUnder", 150, 1.49, false, false, 150, 67, 91},
-                    TrustCase{"BetweenLengthsTakesTheShorter", 199, 0.2, false, false, 150, 67, 91},
-                    TrustCase{"LongText", 800, 3.0, false, true, 300, 100, 0},
-                    TrustCase{"NegativeLead", 250, -1.0, false, false, 200, 73, 93},
-                    TrustCase{"NaNLead", 250, NaN, false, false, 200, 73, 93}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lengths, TrustOfFirstPlaceTest,
+                         testing::Values(TrustCase{"NoLetters", 0, 0.0, true, false, 0, 0, 0},
+                                         TrustCase{"TwentyEightLettersBigLead", 28, 5.0, true, true, 0, 0, 0},
+                                         TrustCase{"FiftyLetters", 50, 0.5, true, false, 50, 28, 52},
+                                         TrustCase{"JustTooShort", 69, 2.0, true, true, 60, 77, 0},
+                                         TrustCase{"FirstLengthTrusted", 70, 0.4, false, false, 70, 36, 63},
+                                         TrustCase{"LeadExactlyClear", 150, 1.5, false, true, 150, 99, 0},
+                                         TrustCase{"LeadJustUnder", 150, 1.49, false, false, 150, 67, 91},
+                                         TrustCase{"BetweenLengthsTakesTheShorter", 199, 0.2, false, false,
+                                                   150, 67, 91},
+                                         TrustCase{"LongText", 800, 3.0, false, true, 300, 100, 0},
+                                         TrustCase{"NegativeLead", 250, -1.0, false, false, 200, 73, 93},
+                                         TrustCase{"NaNLead", 250, NaN, false, false, 200, 73, 93}),
+                         [](const auto& info) { return info.param.name; });
 
 // The promise grows with the length: never more sure of a shorter text.
 TEST(TrustOfFirstPlace, NeverMoreSureOfAShorterText) {

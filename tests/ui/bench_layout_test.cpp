@@ -1,7 +1,7 @@
 // The bench on the screen: where it opens, how small it can be with every control still reachable, and
 // the period chart's own layout (round ticks, a summary clear of the chart, and what it says of short
-// texts). Run offscreen by ctest; run it under Xvfb with a window manager too, where frames and
-// placement are real (scripts in the README's "Building by hand").
+// texts). ctest runs it offscreen; run it under Xvfb with a window manager as well (QT_QPA_PLATFORM=xcb,
+// screens of 1366x768, and 1920x1080 with QT_SCALE_FACTOR=2), where frames and placement are real.
 // SPDX-License-Identifier: MIT
 #include <QChart>
 #include <QChartView>
@@ -100,7 +100,8 @@ class BenchLayoutTest : public QObject, public FormDriver {
       for (const QString& text : ChartTexts(chart)) {
         bool isNumber = false;
         const int value = text.toInt(&isNumber);
-        if (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-') && !(isNumber && value >= 2 && value <= 20))
+        if (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-') &&
+            !(isNumber && value >= 2 && value <= 20))
           numbers << text;
       }
       return numbers;
@@ -137,10 +138,10 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QFETCH(int, height);
     // In the bench's dock, which is where it is laid out.
     OpenBench();
-    bench->resize(std::max(width + 320, bench->minimumWidth()), std::max(height + 300, bench->minimumHeight()));
+    bench->resize(std::max(width + 320, bench->minimumWidth()),
+                  std::max(height + 300, bench->minimumHeight()));
     auto* dock = bench->findChild<QDockWidget*>("PeriodDock");
     bench->resizeDocks({dock}, {height}, Qt::Vertical);
-    const std::string cipher = Encipher(PlainLetters(BenchProse).substr(0, std::size_t(letters)), LanternSquare, 7);
     form->ReplaceState(Enciphered(7, std::size_t(letters)), "text");
     auto* summary = bench->findChild<QLabel*>("PeriodSummary");
     auto* chart = bench->findChild<QChartView*>("PeriodChart");
@@ -149,13 +150,20 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QTRY_VERIFY(!InWindow(summary).intersects(InWindow(chart)));
     const QRect summaryRect = InWindow(summary);
     const QRect chartRect = InWindow(chart);
-    QVERIFY2(!summaryRect.intersects(chartRect), qPrintable(QStringLiteral("summary %1,%2 %3x%4, chart %5,%6 %7x%8")
-                                                                .arg(summaryRect.x()).arg(summaryRect.y())
-                                                                .arg(summaryRect.width()).arg(summaryRect.height())
-                                                                .arg(chartRect.x()).arg(chartRect.y())
-                                                                .arg(chartRect.width()).arg(chartRect.height())));
+    QVERIFY2(!summaryRect.intersects(chartRect),
+             qPrintable(QStringLiteral("summary %1,%2 %3x%4, chart %5,%6 %7x%8")
+                            .arg(summaryRect.x())
+                            .arg(summaryRect.y())
+                            .arg(summaryRect.width())
+                            .arg(summaryRect.height())
+                            .arg(chartRect.x())
+                            .arg(chartRect.y())
+                            .arg(chartRect.width())
+                            .arg(chartRect.height())));
     QVERIFY2(summary->height() >= summary->heightForWidth(summary->width()),
-             qPrintable(QStringLiteral("%1 high, needs %2").arg(summary->height()).arg(summary->heightForWidth(summary->width()))));
+             qPrintable(QStringLiteral("%1 high, needs %2")
+                            .arg(summary->height())
+                            .arg(summary->heightForWidth(summary->width()))));
     // The axis title stands inside the chart's own area.
     const QRectF plot = chart->chart()->plotArea();
     QVERIFY(plot.bottom() < chart->height());
@@ -168,10 +176,13 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QTest::addColumn<int>("letters");
     QTest::addColumn<QString>("says");
     QTest::addColumn<QString>("doesNotSay");
-    QTest::newRow("28 letters") << 5 << 28 << "too few for the evidence to mean much" << "% of the time";
-    QTest::newRow("69 letters") << 7 << 69 << "too few for the evidence to mean much" << "% of the time";
-    QTest::newRow("250 letters, clear lead") << 6 << 250 << "Its lead is clear: on English texts of 200 letters"
-                                             << "too few";
+    QTest::newRow("28 letters") << 5 << 28 << "too few for the evidence to mean much"
+                                << "% of the time";
+    QTest::newRow("69 letters") << 7 << 69 << "too few for the evidence to mean much"
+                                << "% of the time";
+    QTest::newRow("250 letters, clear lead")
+        << 6 << 250 << "Its lead is clear: on English texts of 200 letters"
+        << "too few";
   }
   void summarySaysHowSure() {
     QFETCH(int, period);
@@ -197,8 +208,12 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QTRY_VERIFY(bench->frameGeometry().width() > bench->minimumWidth());
     const QRect frame = bench->frameGeometry();
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("bench %1,%2 %3x%4 in %5x%6")
-                                                  .arg(frame.x()).arg(frame.y()).arg(frame.width())
-                                                  .arg(frame.height()).arg(area.width()).arg(area.height())));
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
     // Beside the main window when the screen leaves room for both.
     const int minimumWidth = bench->minimumSize().expandedTo(bench->minimumSizeHint()).width();
     if (area.right() - form->frameGeometry().right() >= minimumWidth + frame.width() - bench->width())
@@ -234,11 +249,13 @@ class BenchLayoutTest : public QObject, public FormDriver {
         // Some of it shows: inside its scroll area's viewport, if any, and inside the window.
         QRect shown = InWindow(widget).intersected(bench->rect());
         for (QWidget* up = widget->parentWidget(); up != nullptr && up != bench; up = up->parentWidget()) {
-          if (auto* scroll = qobject_cast<QScrollArea*>(up)) shown = shown.intersected(InWindow(scroll->viewport()));
+          if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            shown = shown.intersected(InWindow(scroll->viewport()));
         }
-        const QString what = QStringLiteral("%1 %2 with %3 in front").arg(widget->metaObject()->className(),
-                                                                           widget->objectName(), front);
-        QVERIFY2(shown.width() >= std::min(widget->width(), 12) && shown.height() >= std::min(widget->height(), 12),
+        const QString what = QStringLiteral("%1 %2 with %3 in front")
+                                 .arg(widget->metaObject()->className(), widget->objectName(), front);
+        QVERIFY2(shown.width() >= std::min(widget->width(), 12) &&
+                     shown.height() >= std::min(widget->height(), 12),
                  qPrintable(what));
       }
     }

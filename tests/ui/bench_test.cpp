@@ -144,7 +144,8 @@ class BenchTest : public QObject, public FormDriver {
   void benchButtonInTheTabOrder() {
     auto* button = form->findChild<QPushButton*>("Bench");
     QCOMPARE(QApplication::focusWidget(), ui->square);
-    for (QWidget* next : std::initializer_list<QWidget*>{ui->display, ui->period, ui->paste, button, ui->square}) {
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{ui->display, ui->period, ui->paste, button, ui->square}) {
       Key(Qt::Key_Tab);
       QWidget* focus = QApplication::focusWidget();
       QVERIFY2(focus == next || focus->parentWidget() == next, qPrintable(focus->objectName()));
@@ -540,11 +541,14 @@ class BenchTest : public QObject, public FormDriver {
       if (!valued.hasMatch()) continue;
       const int value = valued.captured(1).toInt();
       QVERIFY2(value >= 1 && value <= 5, qPrintable(line));
-      for (const QRegularExpressionMatch& member : QRegularExpression("(row|col) ([A-Z])").globalMatch(line)) {
+      for (const QRegularExpressionMatch& member :
+           QRegularExpression("(row|col) ([A-Z])").globalMatch(line)) {
         const int at = int(LanternSquare.find(member.captured(2)[0].toLatin1()));
         if (at < 0 || at >= 7) continue;  // only the cells typed so far are known to the grid
         const int shown = member.captured(1) == "row" ? at / 5 : at % 5;
-        QCOMPARE(Grid()->model()->headerData(shown, member.captured(1) == "row" ? Qt::Vertical : Qt::Horizontal)
+        QCOMPARE(Grid()
+                     ->model()
+                     ->headerData(shown, member.captured(1) == "row" ? Qt::Vertical : Qt::Horizontal)
                      .toString(),
                  QString::number(value));
       }

@@ -2,6 +2,8 @@
 // menus that show each, Help > Keyboard listing them all, and access keys that no two controls of the
 // bench share, with either tab in front.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/keyboard_map.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDockWidget>
@@ -22,7 +24,6 @@
 
 #include "bench_test_support.h"
 #include "ui/bench/bench_window.h"
-#include "ui/bench/keyboard_map.h"
 #include "ui/session/session_controller.h"
 
 using namespace kestrune_test;
@@ -30,7 +31,7 @@ using namespace kestrune_test;
 namespace {
 
 struct Shortcut {
-  QString keys;     // one key sequence, as the README writes it
+  QString keys;         // one key sequence, as the README writes it
   QStringList windows;  // "main window", "bench"
 };
 
@@ -151,9 +152,12 @@ class KeyboardMapTest : public QObject, public FormDriver {
     const std::map<QString, std::pair<Check, Check>> effects = {
         {"F2", {[] {}, [this] { QTRY_VERIFY(bench->isActiveWindow()); }}},
         {"F1",
-         {[] {}, [this] { QTRY_VERIFY(bench->findChild<QDialog*>("KeyboardMap") &&
-                                      bench->findChild<QDialog*>("KeyboardMap")->isVisible());
-                          bench->findChild<QDialog*>("KeyboardMap")->close(); }}},
+         {[] {},
+          [this] {
+            QTRY_VERIFY(bench->findChild<QDialog*>("KeyboardMap") &&
+                        bench->findChild<QDialog*>("KeyboardMap")->isVisible());
+            bench->findChild<QDialog*>("KeyboardMap")->close();
+          }}},
         {"Ctrl+1", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "KeyGridCells"); }}},
         {"Ctrl+2", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "WorksheetView"); }}},
         {"Ctrl+3", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "PeriodCandidates"); }}},
@@ -161,25 +165,43 @@ class KeyboardMapTest : public QObject, public FormDriver {
         {"Ctrl+5", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "BenchNotes"); }}},
         {"Ctrl+Z", {[this] { form->SetCell(0, 'A'); }, [&] { QCOMPARE(cell(), bifid::EmptyCell); }}},
         {"Ctrl+Shift+Z",
-         {[this] { form->SetCell(0, 'B'); form->UndoStack()->undo(); }, [&] { QCOMPARE(cell(), 'B'); }}},
+         {[this] {
+            form->SetCell(0, 'B');
+            form->UndoStack()->undo();
+          },
+          [&] { QCOMPARE(cell(), 'B'); }}},
         {"Ctrl+Y",
-         {[this] { form->SetCell(0, 'C'); form->UndoStack()->undo(); }, [&] { QCOMPARE(cell(), 'C'); }}},
-        {"Ctrl+Shift+Delete", {[this] { form->SetCell(0, 'D'); }, [&] { QCOMPARE(cell(), bifid::EmptyCell); }}},
+         {[this] {
+            form->SetCell(0, 'C');
+            form->UndoStack()->undo();
+          },
+          [&] { QCOMPARE(cell(), 'C'); }}},
+        {"Ctrl+Shift+Delete",
+         {[this] { form->SetCell(0, 'D'); }, [&] { QCOMPARE(cell(), bifid::EmptyCell); }}},
         {"Ctrl+N",
-         {[this] { SetClipboard("VIGDQ ORDIP"); ClickPaste(); }, [this] { QCOMPARE(form->State().CipherLen, 0); }}},
+         {[this] {
+            SetClipboard("VIGDQ ORDIP");
+            ClickPaste();
+          },
+          [this] { QCOMPARE(form->State().CipherLen, 0); }}},
         {"Ctrl+O", {[] {}, [this] { QTRY_COMPARE(dialogs, QStringList{"QFileDialog"}); }}},
         {"Ctrl+S", {[] {}, [this] { QTRY_COMPARE(dialogs, QStringList{"QFileDialog"}); }}},
         {"Ctrl+Shift+S", {[] {}, [this] { QTRY_COMPARE(dialogs, QStringList{"QFileDialog"}); }}},
         {"Ctrl+Shift+E", {[] {}, [this] { QTRY_COMPARE(dialogs, QStringList{"QFileDialog"}); }}},
         {"Ctrl+P", {[] {}, [this] { QTRY_COMPARE(dialogs, QStringList{"QPrintPreviewDialog"}); }}},
         {"Ctrl+Shift+R",
-         {[] {}, [this] {
+         {[] {},
+          [this] {
             const std::vector<Message> messages = TakeMessages();
             QVERIFY(!messages.empty());
             QCOMPARE(messages.back().text, "There is no earlier session to recover.");
           }}},
         {"Ctrl+Shift+C",
-         {[this] { SetClipboard("VIGDQ ORDIP"); ClickPaste(); SetClipboard(""); },
+         {[this] {
+            SetClipboard("VIGDQ ORDIP");
+            ClickPaste();
+            SetClipboard("");
+          },
           [] { QVERIFY(QGuiApplication::clipboard()->text().contains("VIGDQ")); }}},
         {"Ctrl+W", {[] {}, [this] { QTRY_VERIFY(!bench->isVisible()); }}},
     };
@@ -263,7 +285,8 @@ class KeyboardMapTest : public QObject, public FormDriver {
         // a control that is merely off for now still shows its key).
         if (!widget->isVisibleTo(bench) || BehindAnotherTab(widget)) continue;
         if (auto* label = qobject_cast<QLabel*>(widget)) take(label->text(), "label " + label->text());
-        if (auto* button = qobject_cast<QAbstractButton*>(widget)) take(button->text(), "button " + button->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+          take(button->text(), "button " + button->text());
         if (auto* group = qobject_cast<QGroupBox*>(widget)) take(group->title(), "group " + group->title());
         if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
           for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab " + tabs->tabText(i));
@@ -277,7 +300,9 @@ class KeyboardMapTest : public QObject, public FormDriver {
         const QChar key = AccessKey(action->text());
         if (key.isNull()) continue;
         const auto [at, fresh] = taken.emplace(key, action->text());
-        QVERIFY2(fresh, qPrintable(QStringLiteral("%1 menu: %2 and %3").arg(menu->title(), at->second, action->text())));
+        QVERIFY2(
+            fresh,
+            qPrintable(QStringLiteral("%1 menu: %2 and %3").arg(menu->title(), at->second, action->text())));
       }
     }
   }

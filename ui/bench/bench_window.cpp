@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QUndoStack>
@@ -398,7 +398,8 @@ void AttachBench(TBifid_GUI& form, std::function<void(QMainWindow&)> furnish) {
   new BenchKeeper(form, std::move(furnish));  // owned by the form
   // With a bench to open, its button joins the window's Tab order after the four controls it always
   // had, and Space presses it.
-  if (auto* button = form.findChild<QPushButton*>(QStringLiteral("Bench"))) button->setFocusPolicy(Qt::TabFocus);
+  if (auto* button = form.findChild<QPushButton*>(QStringLiteral("Bench")))
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 }  // namespace kestrune

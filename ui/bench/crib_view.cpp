@@ -344,8 +344,9 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   field_->setAccessibleDescription(
       tr("A probable word of the plaintext; its letters are placed as you type, anything else is ignored. "
          "Down or Enter moves to the placements."));
-  field_->setToolTip(tr("Type a probable word. Enter or Down goes to the placements. Ctrl+4 comes here from "
-                        "anywhere in the bench."));
+  field_->setToolTip(
+      tr("Type a probable word. Enter or Down goes to the placements. Ctrl+4 comes here from "
+         "anywhere in the bench."));
   auto* fieldLabel = new QLabel(tr("Cri&b:"));
   fieldLabel->setBuddy(field_);
 
@@ -396,8 +397,9 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   apply_->setEnabled(false);
   apply_->setAccessibleName(tr("Apply placement"));
   apply_->setAccessibleDescription(tr("Writes the cells the chosen placement forces into the key square."));
-  apply_->setToolTip(tr("Writes the chosen placement's cells into the square (Enter in the placements does the "
-                        "same; Ctrl+Z undoes it)."));
+  apply_->setToolTip(
+      tr("Writes the chosen placement's cells into the square (Enter in the placements does the "
+         "same; Ctrl+Z undoes it)."));
 
   equations_ = new QPlainTextEdit;
   equations_->setObjectName(QStringLiteral("CribEquations"));

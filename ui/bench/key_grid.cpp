@@ -226,8 +226,9 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   fill_->setAccessibleName(tr("Fill"));
   fill_->setAccessibleDescription(
       tr("Replaces the whole square with the keyword square (one step, so Undo brings the old one back)."));
-  fill_->setToolTip(tr("Replaces the square with the keyword square (Enter in the keyword field; Ctrl+Z undoes "
-                       "it)."));
+  fill_->setToolTip(
+      tr("Replaces the square with the keyword square (Enter in the keyword field; Ctrl+Z undoes "
+         "it)."));
   fillNote_ = new QLabel(this);
   fillNote_->setObjectName(QStringLiteral("KeyGridFillNote"));
   fillNote_->setWordWrap(true);

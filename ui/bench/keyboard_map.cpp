@@ -12,7 +12,8 @@ QString Tr(const char* text) { return QCoreApplication::translate("KeyboardMap",
 
 QString Table(const std::vector<KeyboardEntry>& entries) {
   QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"3\">");
-  html += QStringLiteral("<tr><th align=\"left\">%1</th><th align=\"left\">%2</th><th align=\"left\">%3</th></tr>")
+  html += QStringLiteral(
+              "<tr><th align=\"left\">%1</th><th align=\"left\">%2</th><th align=\"left\">%3</th></tr>")
               .arg(Tr("Keys"), Tr("Does"), Tr("Where"));
   for (const KeyboardEntry& entry : entries) {
     html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td><td>%3</td></tr>")
@@ -55,8 +56,8 @@ std::vector<KeyboardEntry> PanelKeys() {
       {Tr("A letter"), Tr("Put it in the current cell and move to the next"), grid},
       {QStringLiteral("Space, Delete, Backspace"), Tr("Empty the current cell"), grid},
       {Tr("Arrows, Tab, Shift+Tab"), Tr("Move between the cells"), grid},
-      {QStringLiteral("Alt+Up, Alt+Down"), Tr("Move the current row, and the column of the same number, one place (relabel)"),
-       grid},
+      {QStringLiteral("Alt+Up, Alt+Down"),
+       Tr("Move the current row, and the column of the same number, one place (relabel)"), grid},
       {QStringLiteral("Escape"), Tr("Leave the square for the next control"), grid},
       {QStringLiteral("Enter"), Tr("Fill the square from the keyword"), Tr("keyword field")},
       {QStringLiteral("Enter"), Tr("Use the period"), Tr("period list and period field")},

@@ -10,7 +10,7 @@ namespace kestrune {
 
 // One key, or a few that do one thing, and where it works.
 struct KeyboardEntry {
-  QString Keys;   // as a menu shows them: "Ctrl+Shift+Delete", "Alt+Up, Alt+Down"
+  QString Keys;  // as a menu shows them: "Ctrl+Shift+Delete", "Alt+Up, Alt+Down"
   QString Does;
   QString Where;  // "both windows", "bench", "key square", ...
 };

@@ -142,7 +142,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   candidates_->setAccessibleDescription(
       tr("Periods 2 to 20 and the whole message, strongest evidence first; each row's tip tells how many "
          "letter pairs it was measured on. Enter uses the selected period."));
-  candidates_->setToolTip(tr("Enter uses the selected period. Ctrl+3 comes here from anywhere in the bench."));
+  candidates_->setToolTip(
+      tr("Enter uses the selected period. Ctrl+3 comes here from anywhere in the bench."));
   auto* candidatesLabel = new QLabel(tr("&Candidates:"));
   candidatesLabel->setBuddy(candidates_);
 
@@ -162,8 +163,9 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   use_->setObjectName(QStringLiteral("UsePeriod"));
   use_->setAccessibleName(tr("Use period"));
   use_->setAccessibleDescription(tr("Makes the period in the field the one the worksheet is read with."));
-  use_->setToolTip(tr("Makes the period in the field the one the worksheet is read with (Enter in the field or "
-                      "the list does the same)."));
+  use_->setToolTip(
+      tr("Makes the period in the field the one the worksheet is read with (Enter in the field or "
+         "the list does the same)."));
 
   auto* chooser = new QHBoxLayout;
   chooser->addWidget(spinLabel);
