@@ -50,6 +50,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   Follow(keyGrid_);
 
   worksheet_ = new WorksheetView(this);
+  worksheet_->setToolTip(
+      tr("Arrows move over the symbols, Space picks a letter's cell, Escape drops the pick. "
+         "Ctrl+2 comes here from anywhere in the bench."));
   setCentralWidget(worksheet_);
   Follow(worksheet_);
 
@@ -79,6 +82,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   notes_->setObjectName(QStringLiteral("BenchNotes"));
   notes_->setTabChangesFocus(true);
   notes_->setPlaceholderText(tr("Notes on this solve"));
+  notes_->setToolTip(tr("Tab leaves the notes. Ctrl+5 comes here from anywhere in the bench."));
   notes_->setAccessibleName(tr("Notes"));
   notes_->setAccessibleDescription(tr("Your notes on this solve, kept with it. Tab leaves the box."));
   QDockWidget* notesDock = AddDock(notes_, tr("Notes"), "NotesDock", Qt::LeftDockWidgetArea);
