@@ -1,6 +1,8 @@
 // How often the period ranking puts the true period first: English plaintexts from the held-out text,
 // random key squares, candidates 2 to 20. Prints a table per statistic; the group-aligned pair coincidence
-// index is printed beside it as the baseline.
+// index is printed beside it as the baseline. Then, for short texts, where the first place stops being
+// right half the time, and how far the strongest period's lead can be trusted at each length: the figures
+// the bench's period view quotes (core/period_trust.h).
 // Usage: period_accuracy [TEXT] [TRIALS] [SEED]   (defaults: bench/texts/test.txt, 200, 1)
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +22,9 @@ namespace {
 constexpr int FirstCandidate = 2;
 constexpr int LastCandidate = 20;
 constexpr int Lengths[] = {100, 150, 200, 300};
+// Short texts, where the ranking gives out, and the lengths the lead table is printed for.
+constexpr int ShortLengths[] = {20, 25, 30, 40, 50, 60, 65, 70, 75, 80, 90, 100};
+constexpr int LeadLengths[] = {50, 60, 70, 80, 100, 125, 150, 200, 300};
 constexpr int FirstPeriod = 5;
 constexpr int LastPeriod = 11;
 
@@ -91,7 +96,7 @@ void PrintLeadTable(double lead, const std::string& plain, int trials, unsigned 
               LastPeriod, lead);
   std::printf("letters  lead at least: share, true first   less: share, true first, true in first three\n");
   std::mt19937 random(seed);
-  for (const int length : Lengths) {
+  for (const int length : LeadLengths) {
     int clear = 0, clearRight = 0, close = 0, closeFirst = 0, closeTop3 = 0;
     for (int p = FirstPeriod; p <= LastPeriod; ++p) {
       for (int t = 0; t < trials; ++t) {
@@ -118,6 +123,30 @@ void PrintLeadTable(double lead, const std::string& plain, int trials, unsigned 
   }
 }
 
+// Short texts, every period 5 to 11 together: how often the true period is first and among the first
+// three. The first place is worth quoting only down to the length where it is right half the time.
+void PrintShortTable(const std::string& plain, int trials, unsigned seed) {
+  std::printf("Short texts, periods %d to %d together: true period first, in the first three\n", FirstPeriod,
+              LastPeriod);
+  std::printf("letters  first  first three\n");
+  std::mt19937 random(seed);
+  for (const int length : ShortLengths) {
+    int first = 0, top3 = 0, all = 0;
+    for (int p = FirstPeriod; p <= LastPeriod; ++p) {
+      for (int t = 0; t < trials; ++t) {
+        const std::string square = bifid::fixtures::RandomSquare(random);
+        const std::size_t offset = random() % (plain.size() - length + 1);
+        const std::string cipher = bifid::fixtures::Encipher(plain.substr(offset, length), square, p);
+        const int rank = RankOfRankPeriods(cipher, p);
+        first += rank == 1;
+        top3 += rank <= 3;
+        ++all;
+      }
+    }
+    std::printf("%7d  %5.3f  %11.3f\n", length, double(first) / all, double(top3) / all);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,5 +170,7 @@ int main(int argc, char** argv) {
   PrintTable("Baseline: group-aligned pair coincidence index", RankOfAlignedIndex, plain, trials, seed);
   std::printf("\n");
   PrintLeadTable(1.5, plain, trials, seed);
+  std::printf("\n");
+  PrintShortTable(plain, trials, seed);
   return 0;
 }

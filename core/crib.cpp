@@ -627,7 +627,8 @@ std::vector<std::string> EquationLines(const Classes& classes, const RootTable& 
     }
     if (classes.Value[r] >= 0) {
       std::memcpy(text + length, " = ", 3);
-      text[length + 3] = static_cast<char>('0' + classes.Value[r]);
+      // Counted from 1, as the key grid numbers its rows and columns: the user reads both side by side.
+      text[length + 3] = static_cast<char>('1' + classes.Value[r]);
       length += 4;
     }
     lines.emplace_back(text, length);

@@ -43,8 +43,8 @@ struct CribPlacement {
 //
 // Equations: one line per class of equal coordinates that has more than one member or a known value. Members
 // are written "row X" or "col X", ordered by letter and row before column, joined by " = ", with the value
-// last when the class has one: "row A = row S = col N", "row E = col T = 2". Lines are ordered by their
-// first member.
+// last when the class has one, counted from 1 to 5 as rows and columns are shown to the user: "row A =
+// row S = col N", "row E = col T = 2" (the second row or column). Lines are ordered by their first member.
 //
 // ForcedCells: an empty cell (any byte other than "A".."Z") holds the letter whose row and column both have
 // known values naming it; every other cell holds EmptyCell, and index 25 holds zero.

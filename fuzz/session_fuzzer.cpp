@@ -194,7 +194,7 @@ void CheckCribPlacements(const SolverState& state, std::string_view crib, std::i
           label = classes.Label[node];
           value = values[node];
         } else {
-          Check(word.size() == 1 && word[0] - '0' == value, "a line's value is its class's");
+          Check(word.size() == 1 && word[0] - '1' == value, "a line's value is its class's, from 1");
         }
       }
     }

@@ -277,8 +277,8 @@ TBifid_GUI::TBifid_GUI(QWidget* parent) : QWidget(parent), ui(std::make_unique<U
     box->installEventFilter(this);
 
   // The bench opens from its button here and from F2 in any window of the program, the bench included.
-  // The button takes no keyboard focus, so that Tab still cycles through the four controls the window
-  // always had; F2 is its key.
+  // The button takes no keyboard focus until there is a bench for it to open (AttachBench); it then
+  // follows the four controls the window always had in the Tab order.
   connect(ui->Bench, &QPushButton::clicked, this, &TBifid_GUI::BenchRequested);
   auto* benchKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
   benchKey->setContext(Qt::ApplicationShortcut);

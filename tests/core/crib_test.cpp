@@ -83,8 +83,8 @@ void ExpectLineHolds(const std::string& line, std::string_view square) {
       ++members;
     } else {
       ASSERT_EQ(word.size(), 1u) << line;
-      ASSERT_TRUE(word[0] >= '0' && word[0] <= '4') << line;
-      v = word[0] - '0';
+      ASSERT_TRUE(word[0] >= '1' && word[0] <= '5') << line;  // counted from 1, as the grid shows them
+      v = word[0] - '1';
     }
     if (value < 0) value = v;
     EXPECT_EQ(v, value) << line;
@@ -194,8 +194,9 @@ const CribPlacement& AtOffset(const std::vector<CribPlacement>& placements, std:
   return *found;
 }
 
-// C at offset 0 of "AB" (period 2) has row A = 0 and column row B = 1: cell 1, which is empty. At offset 1
-// it has row col A = 0 and column col B = 1: the same cell.
+// C at offset 0 of "AB" (period 2) has the row of A (the first) and the row of B (the second) as its row
+// and column: cell 1, which is empty. At offset 1 it has the columns of A and B: the same cell. The lines
+// count rows and columns from 1, as the key grid does.
 TEST(PlaceCrib, FilledCellsForceACellAndNameTheirValues) {
   const SolverState state = MakeState("AB", "A.....B..................");
   const auto placements = PlaceCrib(state, "C", 2, 2);
@@ -205,7 +206,7 @@ TEST(PlaceCrib, FilledCellsForceACellAndNameTheirValues) {
     EXPECT_EQ(std::string(p.ForcedCells, 25), ".C.......................");
     EXPECT_EQ(p.ForcedCells[25], '\0');
     EXPECT_EQ(p.Equations,
-              (std::vector<std::string>{"row A = col A = row C = 0", "row B = col B = col C = 1"}));
+              (std::vector<std::string>{"row A = col A = row C = 1", "row B = col B = col C = 2"}));
   }
 }
 

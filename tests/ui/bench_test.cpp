@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -133,10 +134,29 @@ class BenchTest : public QObject, public FormDriver {
     QCOMPARE(button->text(), "Bench");
     QCOMPARE(button->geometry(), QRect(624, 104, 75, 25));
     QCOMPARE(button->font(), ui->paste->font());
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);  // Tab keeps cycling through the four controls
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     QCOMPARE(accessible->text(QAccessible::Name), "Bench");
     QVERIFY(accessible->text(QAccessible::Description).contains("F2"));
+  }
+
+  // The button follows the four controls in the Tab order, and Space on it opens the bench; the four keep
+  // their order.
+  void benchButtonInTheTabOrder() {
+    auto* button = form->findChild<QPushButton*>("Bench");
+    QCOMPARE(QApplication::focusWidget(), ui->square);
+    for (QWidget* next :
+         std::initializer_list<QWidget*>{ui->display, ui->period, ui->paste, button, ui->square}) {
+      Key(Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY2(focus == next || focus->parentWidget() == next, qPrintable(focus->objectName()));
+    }
+    QVERIFY(TakeMessages().empty());  // the Tab released in the square is no keystroke there
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), button);
+    Key(Qt::Key_Space);
+    bench = FindBench();
+    QVERIFY(bench);
+    QVERIFY(QTest::qWaitForWindowActive(bench));
   }
 
   // Each way of asking opens the one bench, brings it to the front when it is behind the main window,
@@ -351,12 +371,23 @@ class BenchTest : public QObject, public FormDriver {
     ExpectAgreement("filled");
   }
 
+  // Enter in the keyword field fills; a second Enter, which would give the same square, records no step
+  // and says so; the note goes once the keyword changes.
   void enterInTheKeywordFieldFills() {
     OpenBench();
     QTest::mouseClick(Find<QLineEdit>("KeyGridKeyword"), Qt::LeftButton);
     BenchType("lantern");
     BenchKey(Qt::Key_Return);
     QCOMPARE(Cells(), "LANTERBCDFGHIKMOPQSUVWXYZ");
+    auto* note = Find<QLabel>("KeyGridFillNote");
+    QCOMPARE(note->text(), QString());
+    const int steps = form->UndoStack()->count();
+    BenchKey(Qt::Key_Enter);
+    QCOMPARE(form->UndoStack()->count(), steps);
+    QCOMPARE(note->text(), "The keyword gives the square already in the grid; nothing changed.");
+    QVERIFY(note->isVisible());
+    BenchType("s");
+    QCOMPARE(note->text(), QString());
   }
 
   // A letter in two cells: both marked in text (not colour alone), named on the line below, the main
@@ -462,6 +493,7 @@ class BenchTest : public QObject, public FormDriver {
       for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->text(0).startsWith("whole")) whole = list->topLevelItem(row);
       QVERIFY(whole);
+      list->scrollToItem(whole);  // the list may be shorter than its rows on a small screen
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(whole).center());
       QTest::keyClick(list, Qt::Key_Return);
     }
@@ -501,6 +533,28 @@ class BenchTest : public QObject, public FormDriver {
       QVERIFY2(SpokenCell(Grid(), cell).contains("the crib would put"), qPrintable(SpokenCell(Grid(), cell)));
     }
     QCOMPARE(Cells(), "LANTERB..................");  // a preview changes nothing
+    // The equations number rows and columns as the grid's headers do, from 1: a letter of the filled
+    // first row said to be in row 1.
+    const QString equations = Find<QPlainTextEdit>("CribEquations")->toPlainText();
+    for (const QString& line : equations.split(u'\n')) {
+      const QRegularExpressionMatch valued = QRegularExpression("= (\\d)$").match(line);
+      if (!valued.hasMatch()) continue;
+      const int value = valued.captured(1).toInt();
+      QVERIFY2(value >= 1 && value <= 5, qPrintable(line));
+      for (const QRegularExpressionMatch& member :
+           QRegularExpression("(row|col) ([A-Z])").globalMatch(line)) {
+        const int at = int(LanternSquare.find(member.captured(2)[0].toLatin1()));
+        if (at < 0 || at >= 7) continue;  // only the cells typed so far are known to the grid
+        const int shown = member.captured(1) == "row" ? at / 5 : at % 5;
+        QCOMPARE(Grid()
+                     ->model()
+                     ->headerData(shown, member.captured(1) == "row" ? Qt::Vertical : Qt::Horizontal)
+                     .toString(),
+                 QString::number(value));
+      }
+    }
+    QVERIFY2(equations.contains(QRegularExpression("= [1-5]$", QRegularExpression::MultilineOption)),
+             qPrintable(equations));
     const int steps = form->UndoStack()->count();
     QTest::mouseClick(Find<QPushButton>("CribApply"), Qt::LeftButton);
     QCOMPARE(form->UndoStack()->count(), steps + 1);
@@ -542,7 +596,8 @@ class BenchTest : public QObject, public FormDriver {
     PasteEnciphered(5);
     kestrune::WorksheetView* view = Worksheet();
     QScrollBar* bar = view->verticalScrollBar();
-    QVERIFY(bar->maximum() > 0);
+    bench->resize(bench->minimumSize().expandedTo(bench->minimumSizeHint()));  // short enough to scroll
+    QTRY_VERIFY(bar->maximum() > 0);
     bar->setValue(bar->maximum() / 2);
     const int place = bar->value();
     ClickCell(0);

@@ -532,7 +532,7 @@ class BenchViewsTest : public QObject {
     QTest::mouseClick(field, Qt::LeftButton);
     Key(view, Qt::Key_A, Qt::ControlModifier);
     Type(view, "lamp oil");
-    Key(view, Qt::Key_K, Qt::AltModifier);  // the button shows itself pressed for a moment, then clicks
+    Key(view, Qt::Key_P, Qt::AltModifier);  // Kee&p: shows itself pressed for a moment, then clicks
     QTRY_COMPARE(view.cribs(), QStringList({"THEKEEPER", "LAMPOIL"}));
     QCOMPARE(changes.size(), 2);
     QCOMPARE(changes.back().front().toStringList(), view.cribs());

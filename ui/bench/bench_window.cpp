@@ -2,18 +2,28 @@
 #include "ui/bench/bench_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
 #include "ui/bench/crib_view.h"
 #include "ui/bench/key_grid.h"
+#include "ui/bench/keyboard_map.h"
 #include "ui/bench/notes_box.h"
 #include "ui/bench/period_view.h"
 #include "ui/bench/status_line.h"
@@ -41,6 +51,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   Follow(keyGrid_);
 
   worksheet_ = new WorksheetView(this);
+  worksheet_->setToolTip(
+      tr("Arrows move over the symbols, Space picks a letter's cell, Escape drops the pick. "
+         "Ctrl+2 comes here from anywhere in the bench."));
   setCentralWidget(worksheet_);
   Follow(worksheet_);
 
@@ -70,6 +83,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   notes_->setObjectName(QStringLiteral("BenchNotes"));
   notes_->setTabChangesFocus(true);
   notes_->setPlaceholderText(tr("Notes on this solve"));
+  notes_->setToolTip(tr("Tab leaves the notes. Ctrl+5 comes here from anywhere in the bench."));
   notes_->setAccessibleName(tr("Notes"));
   notes_->setAccessibleDescription(tr("Your notes on this solve, kept with it. Tab leaves the box."));
   QDockWidget* notesDock = AddDock(notes_, tr("Notes"), "NotesDock", Qt::LeftDockWidgetArea);
@@ -78,9 +92,11 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   setStatusBar(status_);
   Follow(status_);
 
-  resize(1240, 780);
+  resize(PreferredSize);
   resizeDocks({keyDock, notesDock}, {480, 200}, Qt::Vertical);
-  resizeDocks({keyDock}, {290}, Qt::Horizontal);
+  // As wide as the key panel's controls, so that only a small screen makes it scroll.
+  resizeDocks({keyDock}, {keyGrid_->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)},
+              Qt::Horizontal);
   resizeDocks({periodDock}, {300}, Qt::Vertical);
 
   connect(keyGrid_, &KeyGrid::cellEdited, &form_, &TBifid_GUI::SetCell);
@@ -96,6 +112,15 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   connect(cribView_, &CribView::applyRequested, this, &BenchWindow::ApplyForcedCells);
   connect(cribView_, &CribView::cribsChanged, &form_, &TBifid_GUI::SetCribs);
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
+  // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    for (QWidget* up = now; up != nullptr && up != this; up = up->parentWidget()) {
+      if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll != nullptr && scroll->widget() != now) {
+        scroll->ensureWidgetVisible(now, 8, 8);
+        break;
+      }
+    }
+  });
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
   connect(&form_, &TBifid_GUI::ExtrasChanged, this, &BenchWindow::ExtrasChanged);
@@ -156,12 +181,21 @@ QDockWidget* BenchWindow::AddDock(QWidget* view, const QString& title, const cha
                                   Qt::DockWidgetArea area) {
   auto* dock = new QDockWidget(title, this);
   dock->setObjectName(QLatin1StringView(objectName));
-  dock->setWidget(view);
+  // Each panel scrolls rather than hold the window larger than a small screen; on a large one the panel
+  // fills its place and shows no scroll bar.
+  auto* scroll = new QScrollArea(dock);
+  scroll->setObjectName(QLatin1StringView(objectName) + QStringLiteral("Scroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setMinimumSize(80, 60);
+  scroll->setWidget(view);
+  dock->setWidget(scroll);
   addDockWidget(area, dock);
   // A tab behind another is moved out of sight but stays "visible", and Tab would walk into it; disabled
   // while it is behind, its controls are skipped.
-  connect(dock, &QDockWidget::visibilityChanged, view,
-          [dock, view](bool visible) { view->setEnabled(visible || !dock->isVisible()); });
+  connect(dock, &QDockWidget::visibilityChanged, scroll,
+          [dock, scroll](bool visible) { scroll->setEnabled(visible || !dock->isVisible()); });
   docks_.push_back(dock);
   return dock;
 }
@@ -189,10 +223,13 @@ void BenchWindow::BuildMenus() {
   edit->addAction(undo);
   edit->addAction(redo);
   edit->addSeparator();
-  edit->addAction(tr("&Clear square"), &form_, &TBifid_GUI::ClearSquare)
-      ->setObjectName(QStringLiteral("ClearSquareAction"));
-  edit->addAction(tr("&New puzzle"), &form_, &TBifid_GUI::NewPuzzle)
-      ->setObjectName(QStringLiteral("NewPuzzleAction"));
+  // The same keys as in the main window.
+  QAction* clear = edit->addAction(tr("&Clear square"), &form_, &TBifid_GUI::ClearSquare);
+  clear->setObjectName(QStringLiteral("ClearSquareAction"));
+  clear->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+  QAction* newPuzzle = edit->addAction(tr("&New puzzle"), &form_, &TBifid_GUI::NewPuzzle);
+  newPuzzle->setObjectName(QStringLiteral("NewPuzzleAction"));
+  newPuzzle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
   // Each panel has a key that shows it and puts the keyboard focus in it.
   QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -226,8 +263,74 @@ void BenchWindow::BuildMenus() {
   goTo(tr("Go to the &cribs"), Qt::CTRL | Qt::Key_4, cribView_);
   goTo(tr("Go to the &notes"), Qt::CTRL | Qt::Key_5, notes_);
   view->addSeparator();
-  QMenu* panels = view->addMenu(tr("&Panels"));
+  QMenu* panels = view->addMenu(tr("Panel&s"));
+  panels->setObjectName(QStringLiteral("PanelsMenu"));
   for (QDockWidget* dock : docks_) panels->addAction(dock->toggleViewAction());
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("HelpMenu"));
+  QAction* keys = help->addAction(tr("&Keyboard"), this, &BenchWindow::ShowKeyboardMap);
+  keys->setObjectName(QStringLiteral("KeyboardAction"));
+  keys->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void BenchWindow::ShowKeyboardMap() {
+  if (keyboardMap_ == nullptr) {
+    keyboardMap_ = new QDialog(this);
+    keyboardMap_->setObjectName(QStringLiteral("KeyboardMap"));
+    keyboardMap_->setWindowTitle(tr("Keyboard"));
+    auto* text = new QTextBrowser(keyboardMap_);
+    text->setObjectName(QStringLiteral("KeyboardMapText"));
+    text->setHtml(KeyboardMapHtml());
+    text->setAccessibleName(tr("Keys of the bench"));
+    text->setAccessibleDescription(tr("Every key of the bench and of the main window, and what it does."));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, keyboardMap_);
+    connect(buttons, &QDialogButtonBox::rejected, keyboardMap_, &QDialog::reject);
+    auto* layout = new QVBoxLayout(keyboardMap_);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    // At most the screen's height, so that Close can always be reached; the text scrolls.
+    const QRect area = screen()->availableGeometry();
+    keyboardMap_->resize(std::min(560, area.width() - 40), std::min(620, area.height() - 60));
+  }
+  keyboardMap_->show();
+  keyboardMap_->raise();
+  keyboardMap_->activateWindow();
+}
+
+void BenchWindow::PlaceBeside(const QWidget& mainWindow) {
+  QScreen* screen = mainWindow.screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QRect main = mainWindow.frameGeometry();
+  // The window manager's frame is known for the main window only; the bench gets one like it.
+  const QMargins frame(mainWindow.geometry().left() - main.left(), mainWindow.geometry().top() - main.top(),
+                       main.right() - mainWindow.geometry().right(),
+                       main.bottom() - mainWindow.geometry().bottom());
+  const int frameWidth = frame.left() + frame.right();
+  const QSize room = area.size().shrunkBy(frame);
+  const QSize smallest = minimumSize().expandedTo(minimumSizeHint()).boundedTo(room);
+  QSize size = PreferredSize.boundedTo(room).expandedTo(smallest);
+  // The room beside the main window on either side, frame excluded.
+  const int rightRoom = area.right() - main.right() - frameWidth;
+  const int leftRoom = main.left() - area.left() - frameWidth;
+  int x = 0;
+  if (rightRoom >= size.width()) {
+    x = main.right() + 1;
+  } else if (leftRoom >= size.width()) {
+    x = main.left() - size.width() - frameWidth;
+  } else if (std::max(rightRoom, leftRoom) >= smallest.width()) {
+    // Narrower than it would like, but beside the main window rather than over it.
+    size.setWidth(std::max(rightRoom, leftRoom));
+    x = rightRoom >= leftRoom ? main.right() + 1 : area.left();
+  } else {
+    x = area.right() + 1 - size.width() - frameWidth;
+  }
+  x = std::max(x, area.left());
+  const int outerHeight = size.height() + frame.top() + frame.bottom();
+  const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outerHeight));
+  resize(size);
+  move(x, y);  // the frame's top left corner
 }
 
 void BenchWindow::StateChanged() {
@@ -282,6 +385,7 @@ class BenchKeeper : public QObject {
       // A window of its own, not the form's child: it is raised and arranged independently.
       window_ = std::make_unique<BenchWindow>(form_);
       if (furnish_) furnish_(*window_);
+      window_->PlaceBeside(form_);
     }
     window_->show();
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
@@ -298,6 +402,10 @@ class BenchKeeper : public QObject {
 
 void AttachBench(TBifid_GUI& form, std::function<void(QMainWindow&)> furnish) {
   new BenchKeeper(form, std::move(furnish));  // owned by the form
+  // With a bench to open, its button joins the window's Tab order after the four controls it always
+  // had, and Space presses it.
+  if (auto* button = form.findChild<QPushButton*>(QStringLiteral("Bench")))
+    button->setFocusPolicy(Qt::TabFocus);
 }
 
 }  // namespace kestrune

@@ -9,6 +9,7 @@
 
 #include "core/solver_state.h"
 
+class QDialog;
 class QDockWidget;
 class QMenu;
 class TBifid_GUI;
@@ -34,6 +35,15 @@ class BenchWindow : public QMainWindow {
   explicit BenchWindow(TBifid_GUI& form, QWidget* parent = nullptr);
   ~BenchWindow() override;
 
+  // Sizes and moves the window, before it is first shown, to stand beside mainWindow inside the available
+  // area of mainWindow's screen, its frame included: right of it where there is room, else left of it,
+  // narrower than PreferredSize when that makes it fit, else overlapping it at the screen's right edge.
+  // Never larger than the area. The window's minimum size (its panels scroll) lets it be maximised on a
+  // 1366 x 768 screen, and on a 1920 x 1080 one at twice the scale.
+  void PlaceBeside(const QWidget& mainWindow);
+
+  static constexpr QSize PreferredSize{1240, 780};
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +67,8 @@ class BenchWindow : public QMainWindow {
   static bool Seen(const LiveView& view);
   QDockWidget* AddDock(QWidget* view, const QString& title, const char* objectName, Qt::DockWidgetArea area);
   void BuildMenus();
+  // Help > Keyboard: every key of the bench and the main window, in a window of its own.
+  void ShowKeyboardMap();
   void StateChanged();
   void ExtrasChanged();
   // Writes a crib's forced cells (a letter, or '.' to leave the cell) into the square, one step.
@@ -71,6 +83,7 @@ class BenchWindow : public QMainWindow {
   CribView* cribView_;
   NotesBox* notes_;
   StatusLine* status_;
+  QDialog* keyboardMap_ = nullptr;
 };
 
 // Makes the form's BenchRequested (the Bench button, F2) open the one bench window, or bring it to the

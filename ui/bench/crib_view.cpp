@@ -345,7 +345,10 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   field_->setAccessibleDescription(
       tr("A probable word of the plaintext; its letters are placed as you type, anything else is ignored. "
          "Down or Enter moves to the placements."));
-  auto* fieldLabel = new QLabel(tr("C&rib:"));
+  field_->setToolTip(
+      tr("Type a probable word. Enter or Down goes to the placements. Ctrl+4 comes here from "
+         "anywhere in the bench."));
+  auto* fieldLabel = new QLabel(tr("Cri&b:"));
   fieldLabel->setBuddy(field_);
 
   scope_ = new QComboBox;
@@ -355,7 +358,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   scope_->setAccessibleName(tr("Periods to try"));
   scope_->setAccessibleDescription(
       tr("Place the crib for the current period only, or for every period from 2 to 20."));
-  auto* scopeLabel = new QLabel(tr("&In:"));
+  auto* scopeLabel = new QLabel(tr("I&n:"));
   scopeLabel->setBuddy(scope_);
 
   note_ = new NoteLabel;
@@ -388,11 +391,16 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
          "score, the ciphertext under it and how many empty cells it fills. Choosing one shows its "
          "equations and previews its cells; Enter applies it."));
 
+  list_->setToolTip(tr("Choosing a placement previews its cells; Enter applies it."));
+
   apply_ = new QPushButton(tr("&Apply"));
   apply_->setObjectName(QStringLiteral("CribApply"));
   apply_->setEnabled(false);
   apply_->setAccessibleName(tr("Apply placement"));
   apply_->setAccessibleDescription(tr("Writes the cells the chosen placement forces into the key square."));
+  apply_->setToolTip(
+      tr("Writes the chosen placement's cells into the square (Enter in the placements does the "
+         "same; Ctrl+Z undoes it)."));
 
   equations_ = new QPlainTextEdit;
   equations_->setObjectName(QStringLiteral("CribEquations"));
@@ -412,10 +420,11 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   kept_->setAccessibleName(tr("Kept cribs"));
   kept_->setAccessibleDescription(
       tr("Cribs kept while solving. Selecting one puts it back in the crib field; Delete removes it."));
-  auto* keptLabel = new QLabel(tr("K&ept cribs:"));
+  kept_->setToolTip(tr("Selecting a crib puts it back in the crib field; Delete removes it."));
+  auto* keptLabel = new QLabel(tr("Kep&t cribs:"));
   keptLabel->setBuddy(kept_);
 
-  keep_ = new QPushButton(tr("&Keep"));
+  keep_ = new QPushButton(tr("Kee&p"));
   keep_->setObjectName(QStringLiteral("CribKeep"));
   keep_->setEnabled(false);
   keep_->setAccessibleName(tr("Keep crib"));

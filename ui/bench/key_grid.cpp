@@ -129,6 +129,10 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
          "to the next; Space, Delete or Backspace empty the cell; arrows and Tab move; Alt+Up and Alt+Down "
          "move the current row together with the column of the same number; Escape leaves the grid. A cell "
          "whose letter stands twice is marked with \"!\"; a letter in italics is a crib's preview."));
+  table_->setToolTip(
+      tr("Type a letter to fill the cell and move on; Space, Delete or Backspace empty it; arrows and Tab "
+         "move; Alt+Up and Alt+Down move the row with its column; Escape leaves. Ctrl+1 comes here from "
+         "anywhere in the bench."));
   table_->setItemDelegate(new CellDelegate(table_));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -192,6 +196,8 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   rowDown_->setAccessibleDescription(
       tr("Moves the current row down one place, and the column of the same number right one place. Every "
          "plaintext letter stays as it is. Alt+Down in the grid does the same."));
+  rowUp_->setToolTip(tr("Moves the current row up, with its column (Alt+Up in the square)."));
+  rowDown_->setToolTip(tr("Moves the current row down, with its column (Alt+Down in the square)."));
   connect(rowUp_, &QPushButton::clicked, this, [this] { MoveRow(-1); });
   connect(rowDown_, &QPushButton::clicked, this, [this] { MoveRow(+1); });
 
@@ -202,6 +208,7 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   keyword_->setAccessibleDescription(
       tr("A keyword to build the square from: its letters without repeats, then the rest of the alphabet, "
          "written along the chosen route. Enter fills the square."));
+  keyword_->setToolTip(tr("Enter fills the square from the keyword along the route."));
   route_ = new QComboBox(this);
   route_->setObjectName(QStringLiteral("KeyGridRoute"));
   route_->addItems({tr("Rows"), tr("Columns"), tr("Diagonals"), tr("Clockwise spiral")});
@@ -219,8 +226,21 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   fill_->setAccessibleName(tr("Fill"));
   fill_->setAccessibleDescription(
       tr("Replaces the whole square with the keyword square (one step, so Undo brings the old one back)."));
+  fill_->setToolTip(
+      tr("Replaces the square with the keyword square (Enter in the keyword field; Ctrl+Z undoes "
+         "it)."));
+  fillNote_ = new QLabel(this);
+  fillNote_->setObjectName(QStringLiteral("KeyGridFillNote"));
+  fillNote_->setWordWrap(true);
+  fillNote_->setTextFormat(Qt::PlainText);
+  fillNote_->setAccessibleName(tr("Fill note"));
+  fillNote_->setAccessibleDescription(tr("Says when a keyword fill changed nothing."));
   connect(fill_, &QPushButton::clicked, this, &KeyGrid::Fill);
   connect(keyword_, &QLineEdit::returnPressed, this, &KeyGrid::Fill);
+  // The note speaks of the last fill; a new keyword, route or letter makes it old.
+  connect(keyword_, &QLineEdit::textEdited, fillNote_, &QLabel::clear);
+  connect(route_, &QComboBox::currentIndexChanged, fillNote_, &QLabel::clear);
+  connect(omitted_, &QComboBox::currentIndexChanged, fillNote_, &QLabel::clear);
 
   auto* keywordLabel = new QLabel(tr("&Keyword"), this);
   keywordLabel->setBuddy(keyword_);
@@ -241,6 +261,7 @@ KeyGrid::KeyGrid(QWidget* parent) : QWidget(parent) {
   fillGrid->addWidget(omittedLabel, 1, 2);
   fillGrid->addWidget(omitted_, 1, 3);
   fillGrid->addWidget(fill_, 2, 3);
+  fillGrid->addWidget(fillNote_, 3, 0, 1, 4);
   fillGrid->setColumnStretch(1, 1);
 
   auto* layout = new QVBoxLayout(this);
@@ -264,6 +285,7 @@ void KeyGrid::refresh(const bifid::SolverState& state) {
   const QString cells = QString::fromLatin1(state.KeySquare, bifid::CellCount);
   if (cells == cells_) return;
   cells_ = cells;
+  fillNote_->clear();
   for (int cell = 0; cell < bifid::CellCount; ++cell) ShowCell(cell);
   ShowRepeats();
 }
@@ -354,7 +376,14 @@ void KeyGrid::Fill() {
   const QByteArray keyword = keyword_->text().toLatin1();  // beyond Latin-1 becomes '?', never a letter
   const std::string square = bifid::KeywordSquare(
       std::string_view(keyword.constData(), std::size_t(keyword.size())), route, omitted);
-  emit squareFilled(QString::fromLatin1(square.data(), qsizetype(square.size())));
+  const QString filled = QString::fromLatin1(square.data(), qsizetype(square.size()));
+  if (filled == cells_) {
+    // Nothing would change and no step would be recorded; without a word the key seems to do nothing.
+    fillNote_->setText(tr("The keyword gives the square already in the grid; nothing changed."));
+    return;
+  }
+  fillNote_->clear();
+  emit squareFilled(filled);
 }
 
 void KeyGrid::MoveRow(int step) {

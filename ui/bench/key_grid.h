@@ -58,6 +58,7 @@ class KeyGrid : public QWidget {
  private:
   void ShowCell(int cell);
   void ShowRepeats();
+  // Asks for the keyword square, or says that it is the square already shown.
   void Fill();
   // Moves the current row one step (-1 up, +1 down) together with its column.
   void MoveRow(int step);
@@ -76,6 +77,7 @@ class KeyGrid : public QWidget {
   QComboBox* route_;
   QComboBox* omitted_;
   QPushButton* fill_;
+  QLabel* fillNote_;  // says when a fill changed nothing
   QPushButton* rowUp_;
   QPushButton* rowDown_;
 };

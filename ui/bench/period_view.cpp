@@ -18,6 +18,9 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
+
+#include "core/period_trust.h"
 
 namespace kestrune {
 
@@ -41,13 +44,20 @@ const QColor StrongestColour(0xe6, 0x7e, 0x00);
 
 QString ScoreText(double score) { return QString::number(score, 'f', 2); }
 
-// A lead over the runner-up below this leaves the first place in doubt. On English texts of 150 letters
-// (periods 5 to 11) a lead of at least this much puts the true period first 99 % of the time; under it,
-// which happens to about one text in four, the true period is first only two times in three but among the
-// first three nine times in ten (period_accuracy prints the figures), so the periods close behind are
-// named as worth trying.
-constexpr double ClearLead = 1.5;
+// A lead over the runner-up below bifid::ClearLead leaves the first place in doubt: the true period is then
+// often one of those close behind, so they are named as worth trying.
 constexpr std::size_t CloseNamed = 3;  // at most this many close periods are named
+
+// Decimals enough to tell the ticks of an axis apart whose ticks lie step apart, and no more: the ticks
+// are sums of floating-point steps, and "%g" would print the one that should be 0 as 1.38778e-17.
+int TickDecimals(double step) {
+  if (!(step > 0) || !std::isfinite(step)) return 0;
+  for (int decimals = 0; decimals < 4; ++decimals) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) return decimals;
+  }
+  return 4;
+}
 
 }  // namespace
 
@@ -87,7 +97,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   series->attachAxis(periods);
   auto* scores = new QValueAxis;
   scores->setTitleText(tr("Evidence"));
-  scores->setLabelFormat(QStringLiteral("%g"));
+  scores->setLabelFormat(QStringLiteral("%.0f"));
   chart_->addAxis(scores, Qt::AlignBottom);
   series->attachAxis(scores);
 
@@ -103,7 +113,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   chartView_->setObjectName(QStringLiteral("PeriodChart"));
   chartView_->setRenderHint(QPainter::Antialiasing);
   chartView_->setFocusPolicy(Qt::NoFocus);  // the list beside it holds the same figures for the keyboard
-  chartView_->setMinimumSize(260, 330);
+  chartView_->setMinimumSize(240, 220);
   chartView_->setAccessibleName(tr("Period evidence chart"));
   chartView_->setAccessibleDescription(
       tr("Bars of the evidence for each period from 2 to 20 and for the whole message as one group. The "
@@ -116,6 +126,9 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   summary_->setAccessibleName(tr("Period summary"));
   summary_->setAccessibleDescription(tr("The strongest period and the current one, in words."));
+  // Its height follows its width (see eventFilter): the chart never gives up its room to it.
+  summary_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  summary_->installEventFilter(this);
 
   candidates_ = new QTreeWidget;
   candidates_->setObjectName(QStringLiteral("PeriodCandidates"));
@@ -129,6 +142,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   candidates_->setAccessibleDescription(
       tr("Periods 2 to 20 and the whole message, strongest evidence first; each row's tip tells how many "
          "letter pairs it was measured on. Enter uses the selected period."));
+  candidates_->setToolTip(
+      tr("Enter uses the selected period. Ctrl+3 comes here from anywhere in the bench."));
   auto* candidatesLabel = new QLabel(tr("&Candidates:"));
   candidatesLabel->setBuddy(candidates_);
 
@@ -139,14 +154,18 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   spin_->setAccessibleDescription(
       tr("Any period from 1 to the number of letters; the last one is the whole message as one group. "
          "Enter uses it."));
+  spin_->setToolTip(tr("Any period from 1 to the number of letters. Enter uses it."));
   spin_->installEventFilter(this);
-  auto* spinLabel = new QLabel(tr("&Period:"));
+  auto* spinLabel = new QLabel(tr("Peri&od:"));
   spinLabel->setBuddy(spin_);
 
-  use_ = new QPushButton(tr("&Use period"));
+  use_ = new QPushButton(tr("U&se period"));
   use_->setObjectName(QStringLiteral("UsePeriod"));
   use_->setAccessibleName(tr("Use period"));
   use_->setAccessibleDescription(tr("Makes the period in the field the one the worksheet is read with."));
+  use_->setToolTip(
+      tr("Makes the period in the field the one the worksheet is read with (Enter in the field or "
+         "the list does the same)."));
 
   auto* chooser = new QHBoxLayout;
   chooser->addWidget(spinLabel);
@@ -164,6 +183,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   layout->addLayout(side, 2);
   setTabOrder(candidates_, spin_);
   setTabOrder(spin_, use_);
+  // The keyboard comes to the view in its list, where Enter uses the period chosen; the chart has no keys.
+  setFocusProxy(candidates_);
 
   connect(chart_, &QChart::plotAreaChanged, this, &PeriodView::PlaceMarks);
   connect(bars_, &QBarSet::clicked, this, [this](int category) {
@@ -197,6 +218,7 @@ void PeriodView::showEvent(QShowEvent* event) {
 }
 
 bool PeriodView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == summary_ && event->type() == QEvent::Resize) FitSummary();
   if (watched == spin_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -262,6 +284,8 @@ void PeriodView::ShowEvidence() {
   auto* scores = static_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).front());
   scores->setRange(bottom, top > bottom ? top + (top - bottom) * 0.45 : 1.0);
   scores->applyNiceNumbers();  // round ticks
+  const double step = (scores->max() - scores->min()) / std::max(1, scores->tickCount() - 1);
+  scores->setLabelFormat(QStringLiteral("%.%1f").arg(TickDecimals(step)));
 
   const QSignalBlocker quiet(candidates_);
   candidates_->clear();
@@ -298,7 +322,7 @@ void PeriodView::ShowMarks() {
   // The periods whose evidence is within ClearLead of the strongest, strongest first.
   std::vector<std::int32_t> close;
   for (std::size_t i = 1; strongestKnown && i < evidence_.size() && close.size() < CloseNamed; ++i) {
-    if (evidence_.front().Score - evidence_[i].Score >= ClearLead) break;
+    if (evidence_.front().Score - evidence_[i].Score >= bifid::ClearLead) break;
     close.push_back(evidence_[i].Period);
   }
   const auto periodName = [letters](std::int32_t period) {
@@ -321,13 +345,36 @@ void PeriodView::ShowMarks() {
   } else if (!strongestKnown) {
     text = tr("Too few letters to measure any period.");
   } else {
-    text = tr("Strongest: %1 (evidence %2), marked \"best\".")
-               .arg(periodName(strongest), ScoreText(evidence_.front().Score));
+    const double lead = evidence_.size() > 1 ? evidence_[0].Score - evidence_[1].Score : 0.0;
+    const bifid::FirstPlaceTrust trust = bifid::TrustOfFirstPlace(letters, lead);
+    // On a short text the chart still shows what there is, but says first that it means little.
+    if (trust.TooShort)
+      text = tr("Only %n letters: too few for the evidence to mean much. On texts shorter than %1 letters "
+                "the strongest period is the true one less than half the time, so try the periods near the "
+                "top and let the worksheet decide.",
+                nullptr, letters)
+                 .arg(bifid::TooShortBelow) +
+             u' ';
+    text += tr("Strongest: %1 (evidence %2), marked \"best\".")
+                .arg(periodName(strongest), ScoreText(evidence_.front().Score));
     if (!close.empty()) {
       QStringList names;
       for (const std::int32_t period : close) names << periodName(period);
       text += u' ' + tr("Close behind: %1. The evidence does not settle it; try these too.")
                          .arg(names.join(QStringLiteral(", ")));
+    }
+    if (!trust.TooShort && trust.Clear) {
+      text += u' ' + tr("Its lead is clear: on English texts of %1 letters or more with such a lead, the "
+                        "strongest was the true period %2 % of the time.")
+                         .arg(trust.MeasuredLetters)
+                         .arg(trust.PercentRight);
+    } else if (!trust.TooShort) {
+      text += u' ' + tr("Its lead is small: on English texts of %1 letters or more with such a lead, the "
+                        "strongest was the true period %2 % of the time, and the true one was among the "
+                        "first three %3 % of the time.")
+                         .arg(trust.MeasuredLetters)
+                         .arg(trust.PercentRight)
+                         .arg(trust.PercentInFirstThree);
     }
   }
   if (letters > 0) {
@@ -340,7 +387,17 @@ void PeriodView::ShowMarks() {
     }
   }
   summary_->setText(text);
+  FitSummary();
   PlaceMarks();
+}
+
+void PeriodView::FitSummary() {
+  // A word-wrapped label asks for the height of its lines at one width but is laid out at another; held
+  // at the height its text needs at its real width, it makes the view as tall as chart and text need (the
+  // panel scrolls when that is more than it has) instead of being drawn over the chart's axis.
+  const int width = summary_->width() > 0 ? summary_->width() : summary_->sizeHint().width();
+  const int needed = summary_->heightForWidth(width);
+  if (needed > 0 && summary_->height() != needed) summary_->setFixedHeight(needed);
 }
 
 void PeriodView::PlaceMarks() {

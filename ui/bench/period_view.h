@@ -54,6 +54,8 @@ class PeriodView : public QWidget {
   // Moves the strongest and current marks to their bars and rewrites the list's notes and the summary.
   void ShowMarks();
   void PlaceMarks();
+  // Holds the summary at the height its text needs at its width.
+  void FitSummary();
   // The chart's bar showing period (0 for the whole message, 1..19 for periods 20 down to 2), or -1.
   int CategoryOf(std::int32_t period) const;
   void ChooseFromList(QTreeWidgetItem* item);

@@ -29,7 +29,7 @@ struct Session;
 //   Ctrl+O open, Ctrl+S save, Ctrl+Shift+S save as, Ctrl+Shift+R recover a session,
 //   Ctrl+Shift+C copy as text, Ctrl+Shift+E save worksheet as text, Ctrl+P print,
 //   Ctrl+N new puzzle (in the bench, from its Edit menu), Ctrl+Shift+Delete clear square (in the main
-//   window only: the bench's Edit menu has its own).
+//   window only: the bench's Edit menu has its own, with the same key).
 // A session belongs to a file once it was opened from or saved to one (or was recovered from a copy that
 // did). The file follows the undo history: undoing an Open brings back the session's earlier file with its
 // state, cribs and notes. The windows' titles name the file and mark unsaved changes. Every dialog opens
