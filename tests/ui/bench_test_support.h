@@ -2,10 +2,16 @@
 // known encipherment to solve, and the check that both windows show the one solver state.
 #pragma once
 
+#include <QAbstractBarSeries>
 #include <QAccessible>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <string>
 
 #include "core/decipher.h"
@@ -39,6 +45,49 @@ inline QString SpokenCell(QTableWidget* grid, int cell) {
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
   QAccessibleInterface* item = table->tableInterface()->cellAt(cell / 5, cell % 5);
   return item != nullptr ? item->text(QAccessible::Name) : QString();
+}
+
+// Reading the period view (objectName "PeriodView") as its user does: its chart, the labels of its bars,
+// the bar a mark stands beside, and the rows whose note holds a word.
+inline QChart* ChartOf(const QWidget& view) { return view.findChild<QChartView*>("PeriodChart")->chart(); }
+
+// The chart's label of each bar, top to bottom as categories are counted.
+inline QStringList BarLabels(const QWidget& view) {
+  return qobject_cast<QBarCategoryAxis*>(ChartOf(view)->axes(Qt::Vertical).front())->categories();
+}
+
+// The label of the bar a mark of the chart ("best", "current") stands beside, or "" when it is hidden.
+inline QString MarkedBar(const QWidget& view, const QString& word) {
+  QChart* chart = ChartOf(view);
+  QGraphicsSimpleTextItem* mark = nullptr;
+  for (QGraphicsItem* item : chart->childItems()) {
+    auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+    if (text != nullptr && text->text().contains(word)) mark = text;
+  }
+  if (mark == nullptr || !mark->isVisible()) return {};
+  const qreal middle = mark->pos().y() + mark->boundingRect().height() / 2;
+  const QStringList labels = BarLabels(view);
+  int nearest = -1;
+  qreal distance = 1e9;
+  for (int category = 0; category < labels.size(); ++category) {
+    const qreal y = chart->mapToPosition(QPointF(0, category), chart->series().front()).y();
+    if (std::abs(y - middle) < distance) {
+      distance = std::abs(y - middle);
+      nearest = category;
+    }
+  }
+  return labels.value(nearest);
+}
+
+// The periods of the list's rows whose note holds word, top to bottom.
+inline QList<int> Noted(const QWidget& view, const QString& word) {
+  QList<int> periods;
+  auto* list = view.findChild<QTreeWidget*>("PeriodCandidates");
+  for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    if (list->topLevelItem(row)->text(2).contains(word))
+      periods << list->topLevelItem(row)->data(0, Qt::UserRole).toInt();
+  }
+  return periods;
 }
 
 // Empty when the bench shows exactly the form's state (grid, worksheet view, status line) and the main

@@ -30,49 +30,8 @@ std::string Cipher(int period, std::size_t letters) {
   return cipher.substr(0, letters);
 }
 
-QChart* ChartOf(const PeriodView& view) { return view.findChild<QChartView*>("PeriodChart")->chart(); }
-
 QBarSet* BarsOf(const PeriodView& view) {
   return qobject_cast<QAbstractBarSeries*>(ChartOf(view)->series().front())->barSets().front();
-}
-
-// The chart's label of each bar, top to bottom as categories are counted.
-QStringList BarLabels(const PeriodView& view) {
-  return qobject_cast<QBarCategoryAxis*>(ChartOf(view)->axes(Qt::Vertical).front())->categories();
-}
-
-// The label of the bar a mark of the chart ("best", "current") stands beside, or "" when it is hidden.
-QString MarkedBar(const PeriodView& view, const QString& word) {
-  QChart* chart = ChartOf(view);
-  QGraphicsSimpleTextItem* mark = nullptr;
-  for (QGraphicsItem* item : chart->childItems()) {
-    auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-    if (text != nullptr && text->text().contains(word)) mark = text;
-  }
-  if (mark == nullptr || !mark->isVisible()) return {};
-  const qreal middle = mark->pos().y() + mark->boundingRect().height() / 2;
-  const QStringList labels = BarLabels(view);
-  int nearest = -1;
-  qreal distance = 1e9;
-  for (int category = 0; category < labels.size(); ++category) {
-    const qreal y = chart->mapToPosition(QPointF(0, category), chart->series().front()).y();
-    if (std::abs(y - middle) < distance) {
-      distance = std::abs(y - middle);
-      nearest = category;
-    }
-  }
-  return labels.value(nearest);
-}
-
-// The periods of the list's rows whose note holds word, top to bottom.
-QList<int> Noted(const PeriodView& view, const QString& word) {
-  QList<int> periods;
-  auto* list = view.findChild<QTreeWidget*>("PeriodCandidates");
-  for (int row = 0; row < list->topLevelItemCount(); ++row) {
-    if (list->topLevelItem(row)->text(2).contains(word))
-      periods << list->topLevelItem(row)->data(0, Qt::UserRole).toInt();
-  }
-  return periods;
 }
 
 }  // namespace
