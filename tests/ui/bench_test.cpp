@@ -113,6 +113,8 @@ class BenchTest : public QObject, public FormDriver {
   void ExpectAgreement(const QString& after) {
     const QString mismatch = BenchMismatch(*form, *ui, bench);
     QVERIFY2(mismatch.isEmpty(), qPrintable(after + ": " + mismatch));
+    QTRY_VERIFY2_WITH_TIMEOUT(CribPreviewMismatch(*form, bench).isEmpty(),
+                              qPrintable(after + ": " + CribPreviewMismatch(*form, bench)), 30000);
   }
 
  private slots:
