@@ -187,7 +187,9 @@ std::string Built(std::int32_t letters, const std::vector<std::pair<std::int32_t
   return text;
 }
 
-double ScoreOf(std::string_view text, std::int32_t period) { return RankPeriods(text, period, period).front().Score; }
+double ScoreOf(std::string_view text, std::int32_t period) {
+  return RankPeriods(text, period, period).front().Score;
+}
 
 struct RepeatCase {
   const char* Name;
@@ -199,11 +201,12 @@ struct RepeatCase {
 
 class RankPeriodsRepeat : public testing::TestWithParam<RepeatCase> {};
 
-// Three groups and one letter more. X and Y at the case's places in the first two groups, against the same letters with the second Y moved
-// to the same place of the third group: the same letters, the same rows and columns for the period, and
-// no repeat. The period's score rises by the weight of the pair's kind times what a repeat of a whole
-// plaintext pair (letters k and k + m of an even group, k and k + m + 1 of an odd one) adds; a period that
-// does not pair these places moves only by the shift of its rows and columns, well under that.
+// Three groups and one letter more. X and Y at the case's places in the first two groups, against the same
+// letters with the second Y moved to the same place of the third group: the same letters, the same rows and
+// columns for the period, and no repeat. The period's score rises by the weight of the pair's kind times what
+// a repeat of a whole plaintext pair (letters k and k + m of an even group, k and k + m + 1 of an odd one)
+// adds; a period that does not pair these places moves only by the shift of its rows and columns, well under
+// that.
 //   In an odd group of n = 2m + 1: letters k and k + m + 1 (k < m) and k and k + m (0 < k < m) count whole,
 //   0 and m and m and 2m count half, and no other pair of places counts.
 TEST_P(RankPeriodsRepeat, RaisesItsPeriodByWhatItsKindCounts) {
@@ -231,28 +234,17 @@ TEST_P(RankPeriodsRepeat, RaisesItsPeriodByWhatItsKindCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RankPeriodsRepeat,
     testing::ValuesIn(std::vector<RepeatCase>{
-        {"EvenFirstPair", 4, 0, 2, 1.0, 5},
-        {"EvenLastPair", 4, 1, 3, 1.0, 3},
-        {"EvenBothRows", 4, 0, 1, 0.0, 5},
-        {"EvenAcross", 4, 0, 3, 0.0, 5},
-        {"EvenOfSix", 6, 2, 5, 1.0, 5},
-        {"EvenOfSixAcross", 6, 0, 4, 0.0, 7},
-        {"OddFiveWholeFirst", 5, 0, 3, 1.0, 4},
-        {"OddFiveWholeLast", 5, 1, 4, 1.0, 4},
-        {"OddFiveMiddleWhole", 5, 1, 3, 1.0, 6},
-        {"OddFiveFirstHalf", 5, 0, 2, 0.5, 6},
-        {"OddFiveLastHalf", 5, 2, 4, 0.5, 6},
-        {"OddFiveBothRows", 5, 0, 1, 0.0, 4},
-        {"OddFiveBothColumns", 5, 3, 4, 0.0, 6},
-        {"OddFiveAcross", 5, 0, 4, 0.0, 6},
-        {"OddFiveRowAndMiddle", 5, 1, 2, 0.0, 6},
-        {"OddSevenWhole", 7, 2, 6, 1.0, 6},
-        {"OddSevenMiddleWhole", 7, 1, 4, 1.0, 8},
-        {"OddSevenSecondMiddleWhole", 7, 2, 5, 1.0, 6},
-        {"OddSevenFirstHalf", 7, 0, 3, 0.5, 8},
-        {"OddSevenLastHalf", 7, 3, 6, 0.5, 8},
-        {"OddSevenAcross", 7, 0, 5, 0.0, 8},
-        {"OddSevenShifted", 7, 1, 6, 0.0, 8},
+        {"EvenFirstPair", 4, 0, 2, 1.0, 5},       {"EvenLastPair", 4, 1, 3, 1.0, 3},
+        {"EvenBothRows", 4, 0, 1, 0.0, 5},        {"EvenAcross", 4, 0, 3, 0.0, 5},
+        {"EvenOfSix", 6, 2, 5, 1.0, 5},           {"EvenOfSixAcross", 6, 0, 4, 0.0, 7},
+        {"OddFiveWholeFirst", 5, 0, 3, 1.0, 4},   {"OddFiveWholeLast", 5, 1, 4, 1.0, 4},
+        {"OddFiveMiddleWhole", 5, 1, 3, 1.0, 6},  {"OddFiveFirstHalf", 5, 0, 2, 0.5, 6},
+        {"OddFiveLastHalf", 5, 2, 4, 0.5, 6},     {"OddFiveBothRows", 5, 0, 1, 0.0, 4},
+        {"OddFiveBothColumns", 5, 3, 4, 0.0, 6},  {"OddFiveAcross", 5, 0, 4, 0.0, 6},
+        {"OddFiveRowAndMiddle", 5, 1, 2, 0.0, 6}, {"OddSevenWhole", 7, 2, 6, 1.0, 6},
+        {"OddSevenMiddleWhole", 7, 1, 4, 1.0, 8}, {"OddSevenSecondMiddleWhole", 7, 2, 5, 1.0, 6},
+        {"OddSevenFirstHalf", 7, 0, 3, 0.5, 8},   {"OddSevenLastHalf", 7, 3, 6, 0.5, 8},
+        {"OddSevenAcross", 7, 0, 5, 0.0, 8},      {"OddSevenShifted", 7, 1, 6, 0.0, 8},
     }),
     [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.Name); });
 

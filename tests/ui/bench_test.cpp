@@ -398,7 +398,8 @@ class BenchTest : public QObject, public FormDriver {
     // Nothing lies beyond the square's edges: a row there stays, and no step is recorded.
     QTest::newRow("Alt+Up on the top row does nothing") << "Alt+Up" << 0 << QList<int>{0, 1, 2, 3, 4};
     QTest::newRow("Alt+Down on the bottom row does nothing") << "Alt+Down" << 4 << QList<int>{0, 1, 2, 3, 4};
-    QTest::newRow("Row up button on the top row does nothing") << "up button" << 0 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("Row up button on the top row does nothing")
+        << "up button" << 0 << QList<int>{0, 1, 2, 3, 4};
     QTest::newRow("Row down button on the bottom row does nothing")
         << "down button" << 4 << QList<int>{0, 1, 2, 3, 4};
     QTest::newRow("row header dragged") << "drag" << 0 << QList<int>{3, 0, 1, 2, 4};
@@ -596,7 +597,8 @@ class BenchTest : public QObject, public FormDriver {
     for (int r = 0; r < list->model()->rowCount(); ++r)
       if (list->model()->index(r, 1).data().toInt() == offset) row = r;
     QVERIFY(row >= 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 2)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 2)).center());
 
     // What the grid previews, read cell by cell.
     QString expected = Cells();

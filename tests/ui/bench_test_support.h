@@ -133,7 +133,8 @@ inline QString StatusMismatch(const bifid::SolverState& state, QMainWindow* benc
   if (auto* countsLabel = bench->findChild<QLabel*>("StatusCounts"); countsLabel->isVisible()) {
     QStringList parts;
     for (int i = 0; i < 26; ++i) {
-      if (counts[std::size_t(i)] > 0) parts << QStringLiteral("%1 %2").arg(QChar(u'A' + i)).arg(counts[std::size_t(i)]);
+      if (counts[std::size_t(i)] > 0)
+        parts << QStringLiteral("%1 %2").arg(QChar(u'A' + i)).arg(counts[std::size_t(i)]);
     }
     const QString countsText =
         parts.isEmpty() ? QStringLiteral("No ciphertext letters.") : "Letter counts: " + parts.join(" · ");
@@ -144,7 +145,8 @@ inline QString StatusMismatch(const bifid::SolverState& state, QMainWindow* benc
   const std::string_view paste(state.PasteBuffer);
   const bool lowerCase = std::any_of(paste.begin(), paste.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   if (bench->findChild<QLabel*>("StatusPasteNote")->isVisible() != lowerCase)
-    return lowerCase ? QStringLiteral("no note of the lower-case letters") : QStringLiteral("a note of lower case");
+    return lowerCase ? QStringLiteral("no note of the lower-case letters")
+                     : QStringLiteral("a note of lower case");
   return {};
 }
 
@@ -158,14 +160,17 @@ inline QString PeriodViewMismatch(const bifid::SolverState& state, QMainWindow* 
   if (letters < 2) return {};
   const int period = state.Period;
   const bool charted = period == letters || (period >= 2 && period <= 20 && period < letters);
-  const QString bar = !charted ? QString() : period == letters ? QStringLiteral("whole") : QString::number(period);
+  const QString bar = !charted            ? QString()
+                      : period == letters ? QStringLiteral("whole")
+                                          : QString::number(period);
   if (const QString marked = MarkedBar(*view, "current"); marked != bar)
     return QStringLiteral("\"current\" beside bar \"%1\", the period is %2").arg(marked).arg(period);
-  if (const QList<int> noted = Noted(*view, "current"); noted != (charted ? QList<int>{period} : QList<int>{}))
+  if (const QList<int> noted = Noted(*view, "current");
+      noted != (charted ? QList<int>{period} : QList<int>{}))
     return QStringLiteral("\"current\" noted on %1 rows, the period is %2").arg(noted.size()).arg(period);
   const QString summary = view->findChild<QLabel*>("PeriodSummary")->text();
-  const QString words =
-      period < 1 ? QStringLiteral("No period chosen yet.") : QStringLiteral("Current period: %1,").arg(period);
+  const QString words = period < 1 ? QStringLiteral("No period chosen yet.")
+                                   : QStringLiteral("Current period: %1,").arg(period);
   if (!summary.contains(words)) return QStringLiteral("the summary \"%1\" lacks \"%2\"").arg(summary, words);
   if (period >= 1 && period <= letters && view->findChild<QSpinBox*>("PeriodSpin")->value() != period)
     return QStringLiteral("the field shows %1, the period is %2")
@@ -175,9 +180,10 @@ inline QString PeriodViewMismatch(const bifid::SolverState& state, QMainWindow* 
   const std::string_view cipher(state.CipherText, std::size_t(letters));
   std::vector<bifid::PeriodEvidence> evidence = bifid::RankPeriods(cipher, 2, std::min(20, letters - 1));
   evidence.push_back(bifid::RankPeriods(cipher, letters, letters).front());
-  std::stable_sort(evidence.begin(), evidence.end(), [](const auto& a, const auto& b) { return a.Score > b.Score; });
+  std::stable_sort(evidence.begin(), evidence.end(),
+                   [](const auto& a, const auto& b) { return a.Score > b.Score; });
   const bifid::PeriodEvidence& strongest = evidence.front();
-  const QString best = strongest.Samples == 0      ? QString()
+  const QString best = strongest.Samples == 0        ? QString()
                        : strongest.Period == letters ? QStringLiteral("whole")
                                                      : QString::number(strongest.Period);
   if (const QString marked = MarkedBar(*view, "best"); marked != best)
@@ -218,7 +224,8 @@ inline QString BenchMismatch(const TBifid_GUI& form, const Controls& ui, QMainWi
   }
 
   if (const QString status = StatusMismatch(state, bench); !status.isEmpty()) return "status line: " + status;
-  if (const QString period = PeriodViewMismatch(state, bench); !period.isEmpty()) return "period view: " + period;
+  if (const QString period = PeriodViewMismatch(state, bench); !period.isEmpty())
+    return "period view: " + period;
   return {};
 }
 
@@ -244,7 +251,8 @@ inline QString CribPreviewMismatch(const TBifid_GUI& form, QMainWindow* bench) {
     for (const bifid::CribPlacement& placement : bifid::PlaceCrib(state, crib, period, period)) {
       if (placement.Offset != offset) continue;
       for (int cell = 0; cell < 25; ++cell) {
-        if (bifid::IsCipherLetter(placement.ForcedCells[cell])) forced[std::size_t(cell)] = placement.ForcedCells[cell];
+        if (bifid::IsCipherLetter(placement.ForcedCells[cell]))
+          forced[std::size_t(cell)] = placement.ForcedCells[cell];
       }
     }
   }
@@ -252,8 +260,8 @@ inline QString CribPreviewMismatch(const TBifid_GUI& form, QMainWindow* bench) {
     if (state.KeySquare[cell] != bifid::EmptyCell) continue;  // a filled cell shows its own letter
     const QString spoken = SpokenCell(grid, cell);
     const char letter = forced[std::size_t(cell)];
-    const QString expected = letter == bifid::EmptyCell ? QString()
-                                                        : QStringLiteral("the crib would put %1").arg(QChar(letter));
+    const QString expected =
+        letter == bifid::EmptyCell ? QString() : QStringLiteral("the crib would put %1").arg(QChar(letter));
     if (expected.isEmpty() ? spoken.contains("the crib would put") : !spoken.contains(expected))
       return QStringLiteral("grid cell %1 says \"%2\", the placement forces %3")
           .arg(cell)

@@ -1,6 +1,8 @@
 // The bench's crib view at the edges of what it promises: the last period of its range, the shortest crib
 // it places in all periods, and a placement asked for while a new list is still being computed.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/crib_view.h"
+
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
@@ -12,7 +14,6 @@
 #include <QTreeView>
 
 #include "bench_test_support.h"
-#include "ui/bench/crib_view.h"
 #include "view_test_support.h"
 
 using namespace kestrune_test;
@@ -139,7 +140,8 @@ class CribViewTest : public QObject {
     auto* apply = view.findChild<QPushButton*>("CribApply");
     const int row = PlacementRow(list->model(), 7, offset);
     QVERIFY(row >= 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 1)).center());
     QVERIFY(apply->isEnabled());
 
     // The change, and at once, before the new list can arrive, Apply and Enter.

@@ -1,6 +1,8 @@
 // The bench's period view as its user reads it: the "current" mark, the summary and the field after a new
 // period, and short texts whose whole message is one of periods 2 to 20.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/period_view.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -14,7 +16,6 @@
 #include <algorithm>
 
 #include "bench_test_support.h"
-#include "ui/bench/period_view.h"
 #include "view_test_support.h"
 
 using namespace kestrune_test;
@@ -50,14 +51,22 @@ class PeriodViewTest : public QObject {
     QTest::addColumn<int>("after");
     QTest::addColumn<QString>("bar");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("7 to 9") << 7 << 9 << "9" << "Current period: 9, marked";
-    QTest::newRow("9 to 7") << 9 << 7 << "7" << "Current period: 7, marked";
-    QTest::newRow("none to 2") << 0 << 2 << "2" << "Current period: 2, marked";
-    QTest::newRow("20 to 6, the strongest") << 20 << 6 << "6" << "Current period: 6, marked";
-    QTest::newRow("6 to none") << 6 << 0 << "" << "No period chosen yet.";
-    QTest::newRow("6 to 25, not charted") << 6 << 25 << "" << "Current period: 25, not charted.";
-    QTest::newRow("25 to the whole message") << 25 << 160 << "whole" << "Current period: 160, marked";
-    QTest::newRow("whole message to 20") << 160 << 20 << "20" << "Current period: 20, marked";
+    QTest::newRow("7 to 9") << 7 << 9 << "9"
+                            << "Current period: 9, marked";
+    QTest::newRow("9 to 7") << 9 << 7 << "7"
+                            << "Current period: 7, marked";
+    QTest::newRow("none to 2") << 0 << 2 << "2"
+                               << "Current period: 2, marked";
+    QTest::newRow("20 to 6, the strongest") << 20 << 6 << "6"
+                                            << "Current period: 6, marked";
+    QTest::newRow("6 to none") << 6 << 0 << ""
+                               << "No period chosen yet.";
+    QTest::newRow("6 to 25, not charted") << 6 << 25 << ""
+                                          << "Current period: 25, not charted.";
+    QTest::newRow("25 to the whole message") << 25 << 160 << "whole"
+                                             << "Current period: 160, marked";
+    QTest::newRow("whole message to 20") << 160 << 20 << "20"
+                                         << "Current period: 20, marked";
   }
   void currentFollowsANewPeriod() {
     QFETCH(int, before);
@@ -123,7 +132,9 @@ class PeriodViewTest : public QObject {
     for (int period = letters; period <= 20; ++period)
       QCOMPARE(bars->at(int(labels.indexOf(QString::number(period)))), 0.0);
     QCOMPARE(MarkedBar(view, "current"), "whole");
-    QVERIFY(view.findChild<QLabel*>("PeriodSummary")->text().contains(QStringLiteral("Current period: %1").arg(letters)));
+    QVERIFY(view.findChild<QLabel*>("PeriodSummary")
+                ->text()
+                .contains(QStringLiteral("Current period: %1").arg(letters)));
   }
 };
 

@@ -266,8 +266,8 @@ class SoakTest : public QObject, public FormDriver {
         return;
       }
       if (Pick(3) == 0 || list->model()->rowCount() == 0) {
-        static const char* const cribs[] = {"wait",   "forthe",    "signals", "",         "xq",
-                                            "lantern", "tf",       "keeper",  "smallbrown", "thewind"};
+        static const char* const cribs[] = {"wait",    "forthe", "signals", "",           "xq",
+                                            "lantern", "tf",     "keeper",  "smallbrown", "thewind"};
         const QString crib = QString::fromLatin1(cribs[Pick(int(std::size(cribs)))]);
         what = "crib \"" + crib + "\"";
         auto* field = bench->findChild<QLineEdit*>("CribField");
@@ -344,11 +344,12 @@ class SoakTest : public QObject, public FormDriver {
     }
     qInfo("soak: %d actions (%d worksheet checks) in %lld ms, seed %u", done, worksheetChecks,
           clock.elapsed(), seed);
-    QVERIFY2(done == actions, qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
-                                                        "actions (KESTRUNE_SOAK_ACTIONS runs fewer)")
-                                             .arg(seconds)
-                                             .arg(done)
-                                             .arg(actions)));
+    QVERIFY2(done == actions,
+             qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
+                                       "actions (KESTRUNE_SOAK_ACTIONS runs fewer)")
+                            .arg(seconds)
+                            .arg(done)
+                            .arg(actions)));
   }
 
   // A seeded series of the form's operations and real user actions, undo and redo keys among them.
@@ -475,18 +476,22 @@ class SoakTest : public QObject, public FormDriver {
         };
         periodChecks += seen("PeriodView") ? 1 : 0;
         previewChecks +=
-            seen("CribPlacements") && bench->findChild<QTreeView*>("CribPlacements")->currentIndex().isValid() ? 1 : 0;
+            seen("CribPlacements") && bench->findChild<QTreeView*>("CribPlacements")->currentIndex().isValid()
+                ? 1
+                : 0;
       }
       TakeMessages();
     }
-    qInfo("bench soak: %d actions (%d period view checks, %d with a crib placement chosen) in %lld ms, seed %u",
-          done, periodChecks, previewChecks, clock.elapsed(), seed);
+    qInfo(
+        "bench soak: %d actions (%d period view checks, %d with a crib placement chosen) in %lld ms, seed %u",
+        done, periodChecks, previewChecks, clock.elapsed(), seed);
     bench = nullptr;
-    QVERIFY2(done == actions, qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
-                                                        "actions (KESTRUNE_SOAK_BENCH_ACTIONS runs fewer)")
-                                             .arg(seconds)
-                                             .arg(done)
-                                             .arg(actions)));
+    QVERIFY2(done == actions,
+             qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
+                                       "actions (KESTRUNE_SOAK_BENCH_ACTIONS runs fewer)")
+                            .arg(seconds)
+                            .arg(done)
+                            .arg(actions)));
   }
 };
 

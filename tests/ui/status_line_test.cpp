@@ -1,12 +1,13 @@
 // The bench's status line on the texts at its edges: no ciphertext, every ciphertext letter in a cell,
 // letters at the end of the alphabet, and the letter counts following a new paste.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/status_line.h"
+
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
 #include "session_test_support.h"
-#include "ui/bench/status_line.h"
 #include "ui_test_support.h"
 #include "view_test_support.h"
 
@@ -29,26 +30,38 @@ class StatusLineTest : public QObject {
     const QString empty(25, u'.');
     const QString alphabet = "ABCDEFGHIKLMNOPQRSTUVWXYZ";
     QTest::newRow("no ciphertext") << "" << 0 << empty << "No ciphertext"
-                                   << "" << "No ciphertext letters.";
+                                   << ""
+                                   << "No ciphertext letters.";
     QTest::newRow("no ciphertext, the square full") << "" << 0 << alphabet << "No ciphertext"
-                                                    << "" << "No ciphertext letters.";
+                                                    << ""
+                                                    << "No ciphertext letters.";
     QTest::newRow("only lower case pasted") << "vigdq" << 0 << alphabet << "No ciphertext"
-                                            << "" << "No ciphertext letters.";
+                                            << ""
+                                            << "No ciphertext letters.";
     QTest::newRow("every letter placed, square full")
         << "VIGDQ ORDIP RHCRL OC" << 5 << alphabet << "Every ciphertext letter has a cell"
-        << "Fixed: 17 of 17" << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
+        << "Fixed: 17 of 17"
+        << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
     QTest::newRow("every letter placed, square partial")
-        << "VIGDQ ORDIP RHCRL OC" << 5 << "C.DG..HI.L..OPQR....V...." << "Every ciphertext letter has a cell"
-        << "*" << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
+        << "VIGDQ ORDIP RHCRL OC" << 5 << "C.DG..HI.L..OPQR....V...."
+        << "Every ciphertext letter has a cell"
+        << "*"
+        << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
     QTest::newRow("one letter not placed")
-        << "VIGDQ ORDIP RHCRL OC" << 0 << "C.DG..HI.L..OPQR........." << "Not in the square: V"
-        << "No period chosen" << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
+        << "VIGDQ ORDIP RHCRL OC" << 0 << "C.DG..HI.L..OPQR........."
+        << "Not in the square: V"
+        << "No period chosen"
+        << "Letter counts: C 2 · D 2 · G 1 · H 1 · I 2 · L 1 · O 2 · P 1 · Q 1 · R 3 · V 1";
     QTest::newRow("Z counted and missing") << "ZEBRA ZZ" << 2 << empty << "Not in the square: A B E R Z"
-                                           << "Fixed: 0 of 7" << "Letter counts: A 1 · B 1 · E 1 · R 1 · Z 3";
-    QTest::newRow("Z the only letter missing") << "ZEBRA ZZ" << 2 << "ABCDEFGHIKLMNOPQRSTUVWXY." << "Not in the square: Z"
-                                               << "*" << "Letter counts: A 1 · B 1 · E 1 · R 1 · Z 3";
+                                           << "Fixed: 0 of 7"
+                                           << "Letter counts: A 1 · B 1 · E 1 · R 1 · Z 3";
+    QTest::newRow("Z the only letter missing") << "ZEBRA ZZ" << 2 << "ABCDEFGHIKLMNOPQRSTUVWXY."
+                                               << "Not in the square: Z"
+                                               << "*"
+                                               << "Letter counts: A 1 · B 1 · E 1 · R 1 · Z 3";
     QTest::newRow("Z alone") << "Z" << 1 << alphabet << "Every ciphertext letter has a cell"
-                             << "Fixed: 1 of 1" << "Letter counts: Z 1";
+                             << "Fixed: 1 of 1"
+                             << "Letter counts: Z 1";
   }
   void edgeTexts() {
     QFETCH(QString, pasted);

@@ -2,11 +2,12 @@
 // picked coordinate letter marks, a short last group included, and a crib's letters against the fixed
 // ones, read as colours off the drawn view.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/worksheet_view.h"
+
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
-#include "ui/bench/worksheet_view.h"
 #include "ui_test_support.h"
 #include "view_test_support.h"
 
@@ -80,12 +81,13 @@ class WorksheetViewTest : public QObject {
     QTest::addColumn<QList<int>>("fed");
     // C is letter 2 of the group at 10 (row of 14, column of 10) and letter 1 of the last group "OC" (the
     // column of both its positions).
-    QTest::newRow("C, into a last group of two") << 5 << Latin1(AlphabetSquare) << 'C' << QList<int>{10, 14, 15, 16};
+    QTest::newRow("C, into a last group of two")
+        << 5 << Latin1(AlphabetSquare) << 'C' << QList<int>{10, 14, 15, 16};
     QTest::newRow("C, open square") << 5 << QString(25, u'.') << 'C' << QList<int>{10, 14, 15, 16};
     // O gives the rows of the last group and of positions 5 and 6.
     QTest::newRow("O, rows only") << 5 << Latin1(AlphabetSquare) << 'O' << QList<int>{5, 6, 15, 16};
-    QTest::newRow("R, three times in whole groups") << 5 << Latin1(AlphabetSquare) << 'R'
-                                                  << QList<int>{7, 8, 10, 11, 12};
+    QTest::newRow("R, three times in whole groups")
+        << 5 << Latin1(AlphabetSquare) << 'R' << QList<int>{7, 8, 10, 11, 12};
     // At period 4 the last group is C alone, its own row and column.
     QTest::newRow("C, a last group of one") << 4 << Latin1(AlphabetSquare) << 'C' << QList<int>{12, 13, 16};
   }
@@ -108,7 +110,8 @@ class WorksheetViewTest : public QObject {
       if (column >= 0) symbol = QPoint(int(column), row);
     }
     QVERIFY(symbol.x() >= 0);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.characterRect(symbol.y(), symbol.x()).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.characterRect(symbol.y(), symbol.x()).center());
     QCOMPARE(view.pickedLetter(), letter);
     view.clearFocus();  // the caret's frame would hide the paper of the clicked symbol
     fixture.Grab();
@@ -116,9 +119,10 @@ class WorksheetViewTest : public QObject {
     for (int position = 0; position < int(Example.size()); ++position) {
       for (const QPoint& cell : PlainCells(position, period, int(Example.size()))) {
         const bool marked = NearestOf(fixture.At(cell).paper, {Paper, PickPaper}) == 1;
-        QVERIFY2(marked == fed.contains(position),
-                 qPrintable(QStringLiteral("position %1 (row %2) is %3").arg(position).arg(cell.y())
-                                .arg(marked ? "marked" : "not marked")));
+        QVERIFY2(marked == fed.contains(position), qPrintable(QStringLiteral("position %1 (row %2) is %3")
+                                                                  .arg(position)
+                                                                  .arg(cell.y())
+                                                                  .arg(marked ? "marked" : "not marked")));
       }
     }
     // Every symbol of the letter is marked, and no other.
@@ -153,11 +157,16 @@ class WorksheetViewTest : public QObject {
     // One character per plaintext position: F fixed, O open, A agrees, C conflicts, P crib on an open one.
     QTest::addColumn<QString>("looks");
     const QString full = Latin1(AlphabetSquare);
-    QTest::newRow("agrees throughout") << full << 0 << "wait" << "AAAAFFFFFFFFFFFFF";
-    QTest::newRow("one letter differs") << full << 3 << "xfor" << "FFFCAAAFFFFFFFFFF";
-    QTest::newRow("capitals agree as well") << full << 13 << "NALS" << "FFFFFFFFFFFFFAAAA";
-    QTest::newRow("differs at the last letter") << full << 13 << "nalx" << "FFFFFFFFFFFFFAAAC";
-    QTest::newRow("open square: the crib shows") << QString(25, u'.') << 5 << "orthe" << "OOOOOPPPPPOOOOOOO";
+    QTest::newRow("agrees throughout") << full << 0 << "wait"
+                                       << "AAAAFFFFFFFFFFFFF";
+    QTest::newRow("one letter differs") << full << 3 << "xfor"
+                                        << "FFFCAAAFFFFFFFFFF";
+    QTest::newRow("capitals agree as well") << full << 13 << "NALS"
+                                            << "FFFFFFFFFFFFFAAAA";
+    QTest::newRow("differs at the last letter") << full << 13 << "nalx"
+                                                << "FFFFFFFFFFFFFAAAC";
+    QTest::newRow("open square: the crib shows") << QString(25, u'.') << 5 << "orthe"
+                                                 << "OOOOOPPPPPOOOOOOO";
   }
   void cribLettersAgreeOrConflict() {
     QFETCH(QString, square);
