@@ -538,13 +538,15 @@ class BenchTest : public QObject, public FormDriver {
     QFETCH(QString, how);
     QFETCH(int, period);
     OpenBench();
-    PasteEnciphered(6, 200);
-    QCOMPARE(form->State().Period, 6);
-    PasteEnciphered(7, 200);  // the same text: only the period moves
-    QCOMPARE(form->State().Period, 7);
-    ShowTab("PeriodDock");
+    PasteEnciphered(6, 200);  // period 6 the strongest
     auto* view = Find<QWidget>("PeriodView");
     auto* spin = Find<QSpinBox>("PeriodSpin");
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, "7");
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(form->State().Period, 7);
+    QCOMPARE(MarkedBar(*view, "best"), "6");
     if (how == "main list") {
       form->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(form.get()));

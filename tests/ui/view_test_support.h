@@ -69,9 +69,4 @@ inline CellColours ColoursIn(const QImage& picture, const QRect& cell) {
   return {QColor::fromRgb(paper), QColor::fromRgb(ink)};
 }
 
-// Whether two colours are the same to the eye (smoothing and rounding aside).
-inline bool Near(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 24;
-}
-
 }  // namespace kestrune_test
