@@ -95,7 +95,9 @@ void ExpectLineHolds(const std::string& line, std::string_view square) {
 // Random squares and periods 1..20: a crib cut from the plaintext is always listed at its place, whatever
 // part of the true square is filled in, and all it fixes agrees with the true square.
 TEST(PlaceCrib, TruePlacementSurvivesAndAgreesWithTheSquare) {
-  std::mt19937 random(20240611);
+  const unsigned seed = fixtures::TestSeed(20240611);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
   for (int trial = 0; trial < 400; ++trial) {
     const std::string square = fixtures::RandomSquare(random);
     const int period = std::uniform_int_distribution(1, 20)(random);
@@ -332,7 +334,9 @@ double PlainScore(const SolverState& state, const std::string& cribLetters, int 
 // to the next, readings looked up only around new ones) changes nothing but the cost. The two differ only
 // by the table's float rounding.
 TEST(PlaceCrib, ScoresMatchAPlainReading) {
-  std::mt19937 random(7031);
+  const unsigned seed = fixtures::TestSeed(7031);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
   std::size_t compared = 0;
   for (int trial = 0; trial < 24; ++trial) {
     const std::string square = fixtures::RandomSquare(random);

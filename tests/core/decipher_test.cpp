@@ -141,7 +141,9 @@ std::string RandomSquare(std::mt19937& random) {
 }
 
 TEST(DecipherPropertyTest, RoundTripThroughOwnEncipherer) {
-  std::mt19937 random(20261216);
+  const unsigned seed = fixtures::TestSeed(20261216);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
   for (int trial = 0; trial < 2000; ++trial) {
     const std::string square = RandomSquare(random);
     const std::int32_t period = std::uniform_int_distribution<int>(5, 11)(random);
@@ -163,7 +165,9 @@ TEST(DecipherPropertyTest, RoundTripThroughOwnEncipherer) {
 }
 
 TEST(DecipherPropertyTest, PartialSquareFixesExactlyTheDeterminedPositions) {
-  std::mt19937 random(4242);
+  const unsigned seed = fixtures::TestSeed(4242);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
   for (int trial = 0; trial < 2000; ++trial) {
     std::string square = RandomSquare(random);
     const int fill = std::uniform_int_distribution<int>(0, 100)(random);

@@ -174,7 +174,9 @@ TEST(HasDuplicateTest, ReadsOnlyTwentyFiveCells) {
 // Moving rows and columns together leaves every decipherment as it was, for full and partly filled squares
 // alike (a cell left empty moves with its row and column, so the same letters stay unknown).
 TEST(RelabelSquare, DeciphersEveryTextAsBefore) {
-  std::mt19937 random(5);
+  const unsigned seed = fixtures::TestSeed(5);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
   for (int trial = 0; trial < 200; ++trial) {
     std::string square = fixtures::RandomSquare(random);
     if (trial % 2 == 1) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/core/encipher.h"
@@ -168,6 +169,124 @@ TEST(RankPeriods, SkipsEveryByteButCapitalLetters) {
     EXPECT_EQ(mixed[i].Samples, clean[i].Samples);
   }
 }
+
+// Hand-built texts whose only repeats are the ones a case places: every other place holds a letter of its
+// own, the alphabet's in order, skipping the letters placed.
+std::string Built(std::int32_t letters, const std::vector<std::pair<std::int32_t, char>>& placed) {
+  std::string text(static_cast<std::size_t>(letters), '?');
+  std::string fillers;
+  for (char c = 'A'; c <= 'Z'; ++c) fillers += c;
+  for (const auto& [at, letter] : placed) {
+    text[static_cast<std::size_t>(at)] = letter;
+    fillers.erase(std::remove(fillers.begin(), fillers.end(), letter), fillers.end());
+  }
+  std::size_t next = 0;
+  for (char& c : text) {
+    if (c == '?') c = fillers.at(next++);
+  }
+  return text;
+}
+
+double ScoreOf(std::string_view text, std::int32_t period) {
+  return RankPeriods(text, period, period).front().Score;
+}
+
+struct RepeatCase {
+  const char* Name;
+  std::int32_t Period;
+  std::int32_t First, Second;  // the places of X and Y inside a group
+  double Weight;               // what a repeat there counts, against one of a whole plaintext pair
+  std::int32_t Unpaired;       // another period whose groups do not pair these places in both groups
+};
+
+class RankPeriodsRepeat : public testing::TestWithParam<RepeatCase> {};
+
+// Three groups and one letter more. X and Y at the case's places in the first two groups, against the same
+// letters with the second Y moved to the same place of the third group: the same letters, the same rows and
+// columns for the period, and no repeat. The period's score rises by the weight of the pair's kind times what
+// a repeat of a whole plaintext pair (letters k and k + m of an even group, k and k + m + 1 of an odd one)
+// adds; a period that does not pair these places moves only by the shift of its rows and columns, well under
+// that.
+//   In an odd group of n = 2m + 1: letters k and k + m + 1 (k < m) and k and k + m (0 < k < m) count whole,
+//   0 and m and m and 2m count half, and no other pair of places counts.
+TEST_P(RankPeriodsRepeat, RaisesItsPeriodByWhatItsKindCounts) {
+  const RepeatCase& c = GetParam();
+  const std::int32_t p = c.Period;
+  const std::int32_t letters = 3 * p + 1;
+  const auto repeatAt = [&](std::int32_t first, std::int32_t second) {
+    return Built(letters, {{first, 'X'}, {second, 'Y'}, {p + first, 'X'}, {p + second, 'Y'}});
+  };
+  const auto noRepeatAt = [&](std::int32_t first, std::int32_t second) {
+    return Built(letters, {{first, 'X'}, {second, 'Y'}, {p + first, 'X'}, {2 * p + second, 'Y'}});
+  };
+  // A repeat of a whole plaintext pair: letters 0 and m of an even group, 0 and m + 1 of an odd one.
+  const std::int32_t whole = p / 2 + p % 2;
+  const double unit = ScoreOf(repeatAt(0, whole), p) - ScoreOf(noRepeatAt(0, whole), p);
+  ASSERT_GT(unit, 1.0);
+
+  const std::string repeated = repeatAt(c.First, c.Second);
+  const std::string unrepeated = noRepeatAt(c.First, c.Second);
+  EXPECT_NEAR(ScoreOf(repeated, p) - ScoreOf(unrepeated, p), c.Weight * unit, 1e-9 * unit);
+  EXPECT_LT(std::abs(ScoreOf(repeated, c.Unpaired) - ScoreOf(unrepeated, c.Unpaired)), unit / 4)
+      << "period " << c.Unpaired;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RankPeriodsRepeat,
+    testing::ValuesIn(std::vector<RepeatCase>{
+        {"EvenFirstPair", 4, 0, 2, 1.0, 5},       {"EvenLastPair", 4, 1, 3, 1.0, 3},
+        {"EvenBothRows", 4, 0, 1, 0.0, 5},        {"EvenAcross", 4, 0, 3, 0.0, 5},
+        {"EvenOfSix", 6, 2, 5, 1.0, 5},           {"EvenOfSixAcross", 6, 0, 4, 0.0, 7},
+        {"OddFiveWholeFirst", 5, 0, 3, 1.0, 4},   {"OddFiveWholeLast", 5, 1, 4, 1.0, 4},
+        {"OddFiveMiddleWhole", 5, 1, 3, 1.0, 6},  {"OddFiveFirstHalf", 5, 0, 2, 0.5, 6},
+        {"OddFiveLastHalf", 5, 2, 4, 0.5, 6},     {"OddFiveBothRows", 5, 0, 1, 0.0, 4},
+        {"OddFiveBothColumns", 5, 3, 4, 0.0, 6},  {"OddFiveAcross", 5, 0, 4, 0.0, 6},
+        {"OddFiveRowAndMiddle", 5, 1, 2, 0.0, 6}, {"OddSevenWhole", 7, 2, 6, 1.0, 6},
+        {"OddSevenMiddleWhole", 7, 1, 4, 1.0, 8}, {"OddSevenSecondMiddleWhole", 7, 2, 5, 1.0, 6},
+        {"OddSevenFirstHalf", 7, 0, 3, 0.5, 8},   {"OddSevenLastHalf", 7, 3, 6, 0.5, 8},
+        {"OddSevenAcross", 7, 0, 5, 0.0, 8},      {"OddSevenShifted", 7, 1, 6, 0.0, 8},
+    }),
+    [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.Name); });
+
+struct MiddleCase {
+  const char* Name;
+  std::int32_t Period;
+  std::int32_t Place;  // inside the first group: the letter swapped with the text's last, lone letter
+  bool Counts;         // whether that place carries a row or a column
+};
+
+class RankPeriodsMiddle : public testing::TestWithParam<MiddleCase> {};
+
+// The middle letter of an odd group carries neither a row nor a column of its own, and a lone last letter
+// is no group: swapping the two leaves the period's score exactly as it was. A letter of the first or
+// last half carries one: swapped with the lone letter (which also stands in a row), it changes the score.
+TEST_P(RankPeriodsMiddle, OnlyRowsAndColumnsAreCompared) {
+  const MiddleCase& c = GetParam();
+  const std::int32_t p = c.Period;
+  const std::int32_t last = 2 * p;  // two groups and a lone letter
+  // T stands in a row of the second group and as the lone letter; M in the first group.
+  const std::string before = Built(last + 1, {{p, 'T'}, {c.Place, 'M'}, {last, 'T'}});
+  const std::string after = Built(last + 1, {{p, 'T'}, {c.Place, 'T'}, {last, 'M'}});
+  if (c.Counts) {
+    EXPECT_GT(std::abs(ScoreOf(after, p) - ScoreOf(before, p)), 0.01);
+  } else {
+    EXPECT_EQ(ScoreOf(after, p), ScoreOf(before, p));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RankPeriodsMiddle,
+                         testing::ValuesIn(std::vector<MiddleCase>{
+                             {"FiveMiddle", 5, 2, false},
+                             {"FiveRow", 5, 1, true},
+                             {"FiveColumn", 5, 3, true},
+                             {"SevenMiddle", 7, 3, false},
+                             {"SevenRow", 7, 2, true},
+                             {"SevenColumn", 7, 4, true},
+                             {"NineMiddle", 9, 4, false},
+                         }),
+                         [](const testing::TestParamInfo<MiddleCase>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 struct EncipheredCase {
   const char* Name;

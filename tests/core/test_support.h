@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +19,17 @@ namespace bifid::fixtures {
 // The alphabet square's first two rows only.
 inline constexpr std::string_view TwoRowSquare = "ABCDEFGHIK...............";
 inline constexpr std::string_view EmptySquare = ".........................";
+
+// The seed of a randomised test: fallback, unless KESTRUNE_TEST_SEED gives another. Printed (and recorded
+// in the test's report), so that a failure can be replayed with the same draws.
+inline unsigned TestSeed(unsigned fallback) {
+  unsigned seed = fallback;
+  if (const char* given = std::getenv("KESTRUNE_TEST_SEED"); given != nullptr && *given != '\0')
+    seed = static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  std::printf("seed %u (replay with KESTRUNE_TEST_SEED=%u)\n", seed, seed);
+  testing::Test::RecordProperty("seed", std::to_string(seed));
+  return seed;
+}
 
 inline void SetSquare(SolverState& state, std::string_view cells) {
   std::memcpy(state.KeySquare, cells.data(), 25);

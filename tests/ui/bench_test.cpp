@@ -97,8 +97,8 @@ class BenchTest : public QObject, public FormDriver {
   }
 
   // Pastes an encipherment of the prose and sets its period from the bench's period field.
-  void PasteEnciphered(int period, std::size_t letters = 400) {
-    const std::string cipher = Encipher(PlainLetters(BenchProse).substr(0, letters), LanternSquare, period);
+  void PasteEnciphered(int period, std::size_t letters = 400, const std::string& square = LanternSquare) {
+    const std::string cipher = Encipher(PlainLetters(BenchProse).substr(0, letters), square, period);
     SetClipboard(Spaced(cipher));
     ClickPaste();
     ShowTab("PeriodDock");
@@ -114,6 +114,8 @@ class BenchTest : public QObject, public FormDriver {
   void ExpectAgreement(const QString& after) {
     const QString mismatch = BenchMismatch(*form, *ui, bench);
     QVERIFY2(mismatch.isEmpty(), qPrintable(after + ": " + mismatch));
+    QTRY_VERIFY2_WITH_TIMEOUT(CribPreviewMismatch(*form, bench).isEmpty(),
+                              qPrintable(after + ": " + CribPreviewMismatch(*form, bench)), 30000);
   }
 
  private slots:
@@ -422,7 +424,15 @@ class BenchTest : public QObject, public FormDriver {
     QTest::newRow("Row up button") << "up button" << 4 << QList<int>{0, 1, 2, 4, 3};
     QTest::newRow("Alt+Down") << "Alt+Down" << 0 << QList<int>{1, 0, 2, 3, 4};
     QTest::newRow("Alt+Up") << "Alt+Up" << 2 << QList<int>{0, 2, 1, 3, 4};
+    QTest::newRow("Alt+Down onto the bottom row") << "Alt+Down" << 3 << QList<int>{0, 1, 2, 4, 3};
+    QTest::newRow("Row up button onto the top row") << "up button" << 1 << QList<int>{1, 0, 2, 3, 4};
+    // Nothing lies beyond the square's edges: a row there stays, and no step is recorded.
     QTest::newRow("Alt+Up on the top row does nothing") << "Alt+Up" << 0 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("Alt+Down on the bottom row does nothing") << "Alt+Down" << 4 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("Row up button on the top row does nothing")
+        << "up button" << 0 << QList<int>{0, 1, 2, 3, 4};
+    QTest::newRow("Row down button on the bottom row does nothing")
+        << "down button" << 4 << QList<int>{0, 1, 2, 3, 4};
     QTest::newRow("row header dragged") << "drag" << 0 << QList<int>{3, 0, 1, 2, 4};
   }
   void relabelKeepsThePlaintext() {
@@ -438,6 +448,7 @@ class BenchTest : public QObject, public FormDriver {
     bifid::RelabelSquare(expected, {order[0], order[1], order[2], order[3], order[4]});
 
     ClickCell(row * 5 + 2);
+    const int steps = form->UndoStack()->count();
     if (how == "down button") QTest::mouseClick(Find<QPushButton>("KeyGridRowDown"), Qt::LeftButton);
     if (how == "up button") QTest::mouseClick(Find<QPushButton>("KeyGridRowUp"), Qt::LeftButton);
     if (how == "Alt+Down") BenchKey(Qt::Key_Down, Qt::AltModifier);
@@ -456,6 +467,8 @@ class BenchTest : public QObject, public FormDriver {
     QCOMPARE(Cells(), QString::fromLatin1(expected.KeySquare, 25));
     QCOMPARE(QByteArray(form->State().PlainText), plain);
     QCOMPARE(CurrentCell(), order[row] * 5 + order[2]);
+    const bool moved = order != QList<int>{0, 1, 2, 3, 4};
+    QCOMPARE(form->UndoStack()->count(), moved ? steps + 1 : steps);
     ExpectAgreement("relabelled");
     QCOMPARE(ui->display->toPlainText(), Joined(bifid::WorksheetLines(form->State())));
   }
@@ -561,6 +574,102 @@ class BenchTest : public QObject, public FormDriver {
     QCOMPARE(form->UndoStack()->undoText(), "Apply crib");
     for (int cell : {9, 10, 11, 13})
       QCOMPARE(form->State().KeySquare[cell], LanternSquare[std::size_t(cell)]);
+    ExpectAgreement("applied");
+  }
+
+  // A new period, from either window, moves the period view's "current" mark, its note in the list, the
+  // summary and the field at once.
+  void periodViewFollowsANewPeriod_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("period");
+    QTest::newRow("main window's list") << "main list" << 9;
+    QTest::newRow("main window's list, the strongest") << "main list" << 6;
+    QTest::newRow("bench's period field") << "bench field" << 13;
+    QTest::newRow("bench's candidate list") << "bench list" << 11;
+    QTest::newRow("undone in the bench") << "undo" << 7;
+  }
+  void periodViewFollowsANewPeriod() {
+    QFETCH(QString, how);
+    QFETCH(int, period);
+    OpenBench();
+    PasteEnciphered(6, 200);  // period 6 the strongest
+    auto* view = Find<QWidget>("PeriodView");
+    auto* spin = Find<QSpinBox>("PeriodSpin");
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, "7");
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(form->State().Period, 7);
+    QCOMPARE(MarkedBar(*view, "best"), "6");
+    if (how == "main list") {
+      form->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(form.get()));
+      PickPeriod(QString::number(period));
+    } else if (how == "bench field") {
+      spin->setFocus();
+      QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(spin, QString::number(period));
+      QTest::keyClick(spin, Qt::Key_Return);
+    } else if (how == "bench list") {
+      auto* list = Find<QTreeWidget>("PeriodCandidates");
+      QTreeWidgetItem* item = nullptr;
+      for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->data(0, Qt::UserRole).toInt() == period) item = list->topLevelItem(row);
+      QVERIFY(item);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+      QTest::keyClick(list, Qt::Key_Return);
+    } else {
+      PickPeriod("10");
+      QCOMPARE(form->State().Period, 10);
+      bench->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(bench));
+      Grid()->setFocus();  // the period field would take Ctrl+Z as its own text's undo
+      BenchKey(Qt::Key_Z, Qt::ControlModifier);
+    }
+    QCOMPARE(form->State().Period, period);
+    QCOMPARE(MarkedBar(*view, "current"), QString::number(period));
+    QCOMPARE(Noted(*view, "current"), QList<int>{period});
+    const QString summary = Find<QLabel>("PeriodSummary")->text();
+    QVERIFY2(summary.contains(QStringLiteral("Current period: %1,").arg(period)), qPrintable(summary));
+    QCOMPARE(spin->value(), period);
+    ExpectAgreement("period changed");
+  }
+
+  // Apply writes every cell the chosen placement previews, the square's last cell among them.
+  void applyWritesEveryForcedCell() {
+    // A square whose last row holds common letters, the first four rows known: the crib fixes cells of the
+    // last row, the very last one included.
+    const std::string square = "ZYXWVUSQPOMKIHGFDCBRETNAL";
+    OpenBench();
+    PasteEnciphered(7, 400, square);
+    form->SetSquare(square.substr(0, 20) + ".....", "fill");
+    ShowTab("CribDock");
+    QTest::mouseClick(Find<QLineEdit>("CribField"), Qt::LeftButton);
+    BenchType("inasmallbrownbook");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<QLabel>("CribNote")->text().startsWith("Placing"), 30000);
+    auto* list = Find<QTreeView>("CribPlacements");
+    int row = -1;
+    const int offset = int(PlainLetters(BenchProse).find("INASMALLBROWNBOOK"));
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 1).data().toInt() == offset) row = r;
+    QVERIFY(row >= 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 2)).center());
+
+    // What the grid previews, read cell by cell.
+    QString expected = Cells();
+    QList<int> previewed;
+    for (int cell = 0; cell < 25; ++cell) {
+      const QString spoken = SpokenCell(Grid(), cell);
+      if (!spoken.contains("the crib would put")) continue;
+      previewed << cell;
+      expected[cell] = Grid()->item(cell / 5, cell % 5)->text().at(0);
+    }
+    // The placement fixes the last cell: the grid must preview it with the others.
+    QVERIFY2(previewed.size() >= 2 && previewed.contains(24), qPrintable(expected));
+    QTest::mouseClick(Find<QPushButton>("CribApply"), Qt::LeftButton);
+    QCOMPARE(Cells(), expected);
+    for (int cell : previewed) QCOMPARE(form->State().KeySquare[cell], square[std::size_t(cell)]);
     ExpectAgreement("applied");
   }
 

@@ -179,17 +179,22 @@ class BenchViewsTest : public QObject {
   }
 
   // When the strongest period leads the next by less than 1.5, the summary names the periods close
-  // behind (at most three) and the list marks them; a clear lead names none.
+  // behind, at most three of them and the strongest of them first, and the list marks them; a clear lead
+  // names none. Random texts of 150 letters often have more than three close.
   void periodChartNamesThePeriodsCloseBehind_data() {
-    QTest::addColumn<bool>("enciphered");
-    QTest::newRow("period 6, 800 letters: a clear lead") << true;
-    QTest::newRow("150 random letters: no period stands out") << false;
+    QTest::addColumn<unsigned>("seed");      // draws the random letters; 0 for the enciphered prose
+    QTest::addColumn<int>("withinTheLead");  // periods in the text within 1.5 of the strongest
+    QTest::newRow("period 6, 800 letters: a clear lead") << 0u << 0;
+    QTest::newRow("150 random letters, one close") << 3u << 1;
+    QTest::newRow("150 random letters, seven close") << 1u << 7;
+    QTest::newRow("150 random letters, the whole message strongest, four close") << 16u << 4;
   }
   void periodChartNamesThePeriodsCloseBehind() {
-    QFETCH(bool, enciphered);
+    QFETCH(unsigned, seed);
+    QFETCH(int, withinTheLead);
     bifid::SolverState state = Enciphered(6, 800);
-    if (!enciphered) {
-      std::mt19937 random(3);
+    if (seed != 0) {
+      std::mt19937 random(seed);
       state.CipherLen = 150;
       for (int i = 0; i < state.CipherLen; ++i) state.CipherText[i] = char('A' + random() % 26);
     }
@@ -202,13 +207,15 @@ class BenchViewsTest : public QObject {
                      [](const auto& a, const auto& b) { return a.Score > b.Score; });
     std::vector<int> close;
     QStringList names;  // as the summary names them
-    for (std::size_t i = 1; i < ranking.size() && close.size() < 3; ++i) {
-      if (ranking[0].Score - ranking[i].Score >= 1.5) break;
+    int within = 0;
+    for (std::size_t i = 1; i < ranking.size() && ranking[0].Score - ranking[i].Score < 1.5; ++i) {
+      ++within;
+      if (close.size() == 3) continue;
       close.push_back(ranking[i].Period);
       names << (ranking[i].Period == state.CipherLen ? QStringLiteral("the whole message as one group")
                                                      : QStringLiteral("period %1").arg(ranking[i].Period));
     }
-    QCOMPARE(close.empty(), enciphered);  // the fixture shows what the row says it does
+    QCOMPARE(within, withinTheLead);  // the fixture shows what the row says it does
 
     PeriodView view;
     Show(view);
@@ -221,7 +228,7 @@ class BenchViewsTest : public QObject {
         marked.push_back(list->topLevelItem(row)->data(0, Qt::UserRole).toInt());
     }
     QCOMPARE(marked, close);
-    if (enciphered) {
+    if (close.empty()) {
       QVERIFY2(!summary.contains("Close behind"), qPrintable(summary));
     } else {
       QVERIFY2(

@@ -1,14 +1,17 @@
-// A long seeded run of random user actions on one window. After each, the square shows exactly the
-// solver's key square in the right colour, and after each redraw the worksheet is exactly the solver's.
-// The seed is fixed, so every run does the same actions; KESTRUNE_SOAK_SEED runs another sequence.
-// KESTRUNE_SOAK_ACTIONS sets the number of actions and KESTRUNE_SOAK_SECONDS a time budget: a slow
-// machine stops at the budget and passes with fewer actions, never fails for being slow.
+// Long seeded runs of random user actions. After each, the square shows exactly the solver's key square
+// in the right colour, and after each redraw the worksheet is exactly the solver's; with the bench, every
+// bench view shows what a plain reading of the state gives. Each run's seed is fixed and printed, so every
+// run does the same actions; KESTRUNE_SOAK_SEED runs another sequence. KESTRUNE_SOAK_ACTIONS (and
+// KESTRUNE_SOAK_BENCH_ACTIONS) set the number of actions and KESTRUNE_SOAK_SECONDS a time budget for each
+// run; a run the budget cuts short fails and says how far it got, so a shortened run never passes unseen.
 // SPDX-License-Identifier: MIT
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
 #include <QUndoStack>
 #include <algorithm>
 #include <array>
@@ -23,6 +26,12 @@
 using namespace kestrune_test;
 
 namespace {
+
+// The seed every run takes unless KESTRUNE_SOAK_SEED gives another.
+constexpr int DefaultSeed = 20261216;
+// Each run's time budget: together well inside the test's 900 seconds, and many times what a run takes on
+// a loaded machine (under 30 seconds each).
+constexpr int DefaultSeconds = 280;
 
 int EnvInt(const char* name, int fallback) {
   bool ok = false;
@@ -160,7 +169,7 @@ class SoakTest : public QObject, public FormDriver {
     }
     auto* grid = bench->findChild<QTableWidget*>("KeyGridCells");
     const int kind = Pick(100);
-    if (kind < 35) {
+    if (kind < 30) {
       const int cell = Pick(25);
       const char letter = char('a' + Pick(26));
       what = QStringLiteral("grid: cell %1, key %2").arg(cell).arg(QChar(letter));
@@ -173,7 +182,7 @@ class SoakTest : public QObject, public FormDriver {
       }
       return;
     }
-    if (kind < 45) {
+    if (kind < 38) {
       static const std::pair<Qt::Key, Qt::KeyboardModifiers> moves[] = {{Qt::Key_Left, {}},
                                                                         {Qt::Key_Right, {}},
                                                                         {Qt::Key_Up, {}},
@@ -189,13 +198,13 @@ class SoakTest : public QObject, public FormDriver {
       BenchKey(key, modifiers);
       return;
     }
-    if (kind < 55) {
+    if (kind < 46) {
       what = "undo or redo in the bench";
       grid->setFocus();
       BenchKey(Pick(3) == 0 ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
       return;
     }
-    if (kind < 62) {
+    if (kind < 52) {
       static const char* const keywords[] = {"lantern", "", "jumbo", "zebras", "QUICK brown"};
       const QString keyword = QString::fromLatin1(keywords[Pick(int(std::size(keywords)))]);
       what = "keyword fill \"" + keyword + "\"";
@@ -207,13 +216,13 @@ class SoakTest : public QObject, public FormDriver {
       QTest::keyClick(field, Qt::Key_Return);
       return;
     }
-    if (kind < 70) {
+    if (kind < 58) {
       what = "row buttons";
       QTest::mouseClick(bench->findChild<QPushButton*>(Pick(2) ? "KeyGridRowUp" : "KeyGridRowDown"),
                         Qt::LeftButton);
       return;
     }
-    if (kind < 78) {
+    if (kind < 66) {
       const int letters = form->State().CipherLen;
       const int period = 1 + Pick(std::max(1, std::min(letters, 30)));
       what = QStringLiteral("period %1 from the bench").arg(period);
@@ -226,10 +235,64 @@ class SoakTest : public QObject, public FormDriver {
       QTest::keyClick(spin, Qt::Key_Return);
       return;
     }
-    if (kind < 88) {
+    if (kind < 72) {
       auto* view = bench->findChild<kestrune::WorksheetView*>("WorksheetView");
       what = "click in the bench worksheet";
       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, RandomPointIn(view->viewport()));
+      return;
+    }
+    if (kind < 90) {
+      auto* dock = bench->findChild<QDockWidget*>("CribDock");
+      auto* list = bench->findChild<QTreeView*>("CribPlacements");
+      dock->raise();
+      QApplication::processEvents();  // the tab comes to the front, and its view catches up
+      if (Pick(8) == 0) {
+        // A text whose cribs fit: the prose enciphered at a period the bench then takes, the square
+        // cleared. Random letters in the square soon leave no crib a place to stand.
+        const int period = 5 + Pick(5);
+        what = QStringLiteral("prose enciphered at period %1 pasted, square cleared").arg(period);
+        QString spaced;
+        for (char c : Encipher(PlainLetters(BenchProse), LanternSquare, period)) spaced += QLatin1Char(c);
+        SetClipboard(spaced);
+        ClickPaste();
+        bench->findChild<QAction*>("ClearSquareAction")->trigger();
+        bench->findChild<QDockWidget*>("PeriodDock")->raise();
+        auto* spin = bench->findChild<QSpinBox*>("PeriodSpin");
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::number(period));
+        QTest::keyClick(spin, Qt::Key_Return);
+        dock->raise();
+        return;
+      }
+      if (Pick(3) == 0 || list->model()->rowCount() == 0) {
+        static const char* const cribs[] = {"wait",    "forthe", "signals", "",           "xq",
+                                            "lantern", "tf",     "keeper",  "smallbrown", "thewind"};
+        const QString crib = QString::fromLatin1(cribs[Pick(int(std::size(cribs)))]);
+        what = "crib \"" + crib + "\"";
+        auto* field = bench->findChild<QLineEdit*>("CribField");
+        field->setFocus();
+        field->selectAll();
+        if (crib.isEmpty()) QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, crib);
+        if (Pick(2) == 0) bench->findChild<QComboBox*>("CribScope")->setCurrentIndex(Pick(2));
+        // Its placements are computed off the window's thread; the next action may choose among them.
+        QTRY_VERIFY_WITH_TIMEOUT(!bench->findChild<QLabel*>("CribNote")->text().startsWith("Placing"), 30000);
+      } else {
+        const int row = Pick(std::min(list->model()->rowCount(), 8));
+        what = QStringLiteral("placement row %1").arg(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 1)).center());
+        if (Pick(2) == 0) {
+          what += " and Apply";
+          QTest::mouseClick(bench->findChild<QPushButton*>("CribApply"), Qt::LeftButton);
+        }
+      }
+      return;
+    }
+    if (kind < 91) {
+      what = "letter counts button";
+      QTest::mouseClick(bench->findChild<QToolButton*>("StatusCountsButton"), Qt::LeftButton);
       return;
     }
     if (kind < 94) {
@@ -251,9 +314,9 @@ class SoakTest : public QObject, public FormDriver {
   }
 
   void randomActions() {
-    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", 20261216));
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", DefaultSeed));
     const int actions = EnvInt("KESTRUNE_SOAK_ACTIONS", 20000);
-    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", 600);  // well inside the test's 900-second timeout
+    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", DefaultSeconds);
     random.seed(seed);
     qInfo("soak seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
 
@@ -281,7 +344,12 @@ class SoakTest : public QObject, public FormDriver {
     }
     qInfo("soak: %d actions (%d worksheet checks) in %lld ms, seed %u", done, worksheetChecks,
           clock.elapsed(), seed);
-    if (done < actions) qInfo("soak: the %d-second budget ended the run before %d actions", seconds, actions);
+    QVERIFY2(done == actions,
+             qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
+                                       "actions (KESTRUNE_SOAK_ACTIONS runs fewer)")
+                            .arg(seconds)
+                            .arg(done)
+                            .arg(actions)));
   }
 
   // A seeded series of the form's operations and real user actions, undo and redo keys among them.
@@ -289,7 +357,7 @@ class SoakTest : public QObject, public FormDriver {
   // gives the last, each shown as a state taken over whole (plaintext recomputed when a period is chosen).
   // KESTRUNE_UNDO_ACTIONS sets the length of the series.
   void undoRedoRoundTrip() {
-    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", int(std::random_device()() & 0x7fffffff)));
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", DefaultSeed));
     const int actions = EnvInt("KESTRUNE_UNDO_ACTIONS", 10000);
     random.seed(seed);
     qInfo("undo round trip seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
@@ -370,9 +438,9 @@ class SoakTest : public QObject, public FormDriver {
   // Main window and bench together: random actions in either, both windows showing the one state after
   // each. KESTRUNE_SOAK_BENCH_ACTIONS bounds it (the seed and time bound are shared).
   void randomActionsWithBench() {
-    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", int(std::random_device()() & 0x7fffffff)));
+    const unsigned seed = unsigned(EnvInt("KESTRUNE_SOAK_SEED", DefaultSeed));
     const int actions = EnvInt("KESTRUNE_SOAK_BENCH_ACTIONS", 4000);
-    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", 900);
+    const int seconds = EnvInt("KESTRUNE_SOAK_SECONDS", DefaultSeconds);
     random.seed(seed);
     qInfo("bench soak seed %u (replay with KESTRUNE_SOAK_SEED=%u)", seed, seed);
     kestrune::AttachBench(*form);
@@ -384,6 +452,7 @@ class SoakTest : public QObject, public FormDriver {
     QElapsedTimer clock;
     clock.start();
     int done = 0;
+    int periodChecks = 0, previewChecks = 0;  // actions after which these views could be seen and compared
     for (; done < actions && clock.elapsed() < seconds * 1000LL; ++done) {
       QString what;
       if (Pick(100) < 45) {
@@ -394,15 +463,35 @@ class SoakTest : public QObject, public FormDriver {
       }
       if (QTest::currentTestFailed())
         QFAIL(qPrintable(QStringLiteral("seed %1, action %2: %3").arg(seed).arg(done).arg(what)));
+      const QString where = QStringLiteral("seed %1, action %2 (%3): ").arg(seed).arg(done).arg(what);
       const QString mismatch = BenchMismatch(*form, *ui, bench);
-      QVERIFY2(
-          mismatch.isEmpty(),
-          qPrintable(QStringLiteral("seed %1, action %2 (%3): %4").arg(seed).arg(done).arg(what, mismatch)));
+      QVERIFY2(mismatch.isEmpty(), qPrintable(where + mismatch));
+      // The crib preview follows once the placements computed off the window's thread have arrived.
+      QTRY_VERIFY2_WITH_TIMEOUT(CribPreviewMismatch(*form, bench).isEmpty(),
+                                qPrintable(where + CribPreviewMismatch(*form, bench)), 30000);
+      if (bench != nullptr && bench->isVisible()) {
+        const auto seen = [this](const char* name) {
+          auto* widget = bench->findChild<QWidget*>(name);
+          return widget->isVisible() && !widget->visibleRegion().isEmpty();
+        };
+        periodChecks += seen("PeriodView") ? 1 : 0;
+        previewChecks +=
+            seen("CribPlacements") && bench->findChild<QTreeView*>("CribPlacements")->currentIndex().isValid()
+                ? 1
+                : 0;
+      }
       TakeMessages();
     }
-    qInfo("bench soak: %d actions in %lld ms, seed %u", done, clock.elapsed(), seed);
+    qInfo(
+        "bench soak: %d actions (%d period view checks, %d with a crib placement chosen) in %lld ms, seed %u",
+        done, periodChecks, previewChecks, clock.elapsed(), seed);
     bench = nullptr;
-    QVERIFY2(done == actions, "the time bound ran out before every action was done");
+    QVERIFY2(done == actions,
+             qPrintable(QStringLiteral("the %1-second budget cut the run short after %2 of %3 "
+                                       "actions (KESTRUNE_SOAK_BENCH_ACTIONS runs fewer)")
+                            .arg(seconds)
+                            .arg(done)
+                            .arg(actions)));
   }
 };
 

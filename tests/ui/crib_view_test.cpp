@@ -1,0 +1,172 @@
+// The bench's crib view at the edges of what it promises: the last period of its range, the shortest crib
+// it places in all periods, and a placement asked for while a new list is still being computed.
+// SPDX-License-Identifier: MIT
+#include "ui/bench/crib_view.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include "bench_test_support.h"
+#include "view_test_support.h"
+
+using namespace kestrune_test;
+using kestrune::CribView;
+
+namespace {
+
+// The lantern square with its first rows known, the rest empty.
+std::string KnownRows(int rows) {
+  std::string cells(25, bifid::EmptyCell);
+  std::copy_n(LanternSquare.begin(), 5 * rows, cells.begin());
+  return cells;
+}
+
+// The bench prose enciphered with the lantern square.
+bifid::SolverState Enciphered(int period, std::int32_t statePeriod, const std::string& square) {
+  return CipherState(Encipher(PlainLetters(BenchProse), LanternSquare, period), statePeriod, square);
+}
+
+int Offset(const char* crib) { return int(PlainLetters(BenchProse).find(PlainLetters(crib))); }
+
+void WaitForPlacements(const CribView& view) {
+  QTRY_VERIFY_WITH_TIMEOUT(!view.findChild<QLabel*>("CribNote")->text().startsWith("Placing"), 30000);
+}
+
+int PlacementRow(const QAbstractItemModel* model, int period, int offset) {
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (model->index(row, 0).data().toInt() == period && model->index(row, 1).data().toInt() == offset)
+      return row;
+  }
+  return -1;
+}
+
+void TypeCrib(CribView& view, const QString& crib) {
+  auto* field = view.findChild<QLineEdit*>("CribField");
+  QTest::mouseClick(field, Qt::LeftButton);
+  ViewKey(view, Qt::Key_A, Qt::ControlModifier);
+  ViewType(view, crib);
+}
+
+void ChooseScope(CribView& view, bool allPeriods) {
+  auto* scope = view.findChild<QComboBox*>("CribScope");
+  scope->setFocus();
+  ViewKey(view, allPeriods ? Qt::Key_Down : Qt::Key_Up);
+  QCOMPARE(scope->currentIndex(), allPeriods ? 1 : 0);
+}
+
+}  // namespace
+
+class CribViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpApplication(); }
+
+  // A crib whose true period is the first or the last of the range is listed at its place.
+  void rangeReachesItsLastPeriod_data() {
+    QTest::addColumn<int>("period");
+    QTest::addColumn<bool>("allPeriods");
+    QTest::newRow("all periods, true period 20") << 20 << true;
+    QTest::newRow("all periods, true period 2") << 2 << true;
+    QTest::newRow("current period 20") << 20 << false;
+  }
+  void rangeReachesItsLastPeriod() {
+    QFETCH(int, period);
+    QFETCH(bool, allPeriods);
+    CribView view;
+    QVERIFY(ShowView(view));
+    view.refresh(Enciphered(period, allPeriods ? 5 : period, KnownRows(2)));
+    ChooseScope(view, allPeriods);
+    const char* const crib = "a small brown book";
+    TypeCrib(view, crib);
+    WaitForPlacements(view);
+    const QString note = view.findChild<QLabel*>("CribNote")->text();
+    QVERIFY2(PlacementRow(view.findChild<QTreeView*>("CribPlacements")->model(), period, Offset(crib)) >= 0,
+             qPrintable(note));
+  }
+
+  // The view says how long a crib must be to be placed in all periods; a crib of that length is placed,
+  // one letter less is refused with that note.
+  void shortestPromisedCribIsPlaced() {
+    CribView view;
+    QVERIFY(ShowView(view));
+    view.refresh(Enciphered(7, 7, KnownRows(2)));
+    ChooseScope(view, true);
+    TypeCrib(view, "t");
+    auto* note = view.findChild<QLabel*>("CribNote");
+    const QRegularExpressionMatch promise = QRegularExpression("at least (\\d+) letters").match(note->text());
+    QVERIFY2(promise.hasMatch(), qPrintable(note->text()));
+    const int shortest = promise.captured(1).toInt();
+    QVERIFY(shortest >= 2 && shortest < 12);
+    const QString crib = Latin1(PlainLetters("lighthouse keeper wrote"));
+
+    TypeCrib(view, crib.left(shortest - 1));
+    WaitForPlacements(view);
+    QVERIFY2(note->text().contains(promise.captured(0)), qPrintable(note->text()));
+    QCOMPARE(view.findChild<QTreeView*>("CribPlacements")->model()->rowCount(), 0);
+
+    TypeCrib(view, crib.left(shortest));
+    WaitForPlacements(view);
+    QVERIFY2(!note->text().contains(promise.captured(0)), qPrintable(note->text()));
+    QVERIFY2(view.findChild<QTreeView*>("CribPlacements")->model()->rowCount() > 0, qPrintable(note->text()));
+  }
+
+  // While a new list is being computed the chosen row may no longer hold: Apply is off, and neither the
+  // button nor Enter in the list asks for anything. Once the list is in, Enter applies the row again.
+  void nothingAppliedWhileANewListIsComputed_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a letter typed in the square") << "square";
+    QTest::newRow("all periods chosen") << "scope";
+  }
+  void nothingAppliedWhileANewListIsComputed() {
+    QFETCH(QString, change);
+    const char* const crib = "lighthouse keeper";
+    const int offset = Offset(crib);
+    CribView view;
+    QVERIFY(ShowView(view));
+    bifid::SolverState state = Enciphered(7, 7, KnownRows(2));
+    view.refresh(state);
+    QSignalSpy applied(&view, &CribView::applyRequested);
+    TypeCrib(view, crib);
+    WaitForPlacements(view);
+    auto* list = view.findChild<QTreeView*>("CribPlacements");
+    auto* apply = view.findChild<QPushButton*>("CribApply");
+    const int row = PlacementRow(list->model(), 7, offset);
+    QVERIFY(row >= 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 1)).center());
+    QVERIFY(apply->isEnabled());
+
+    // The change, and at once, before the new list can arrive, Apply and Enter.
+    if (change == "square") {
+      state.KeySquare[24] = LanternSquare[24];  // a cell of the last row, which the placement does not need
+      view.refresh(state);
+    } else {
+      ChooseScope(view, true);
+    }
+    QVERIFY(!apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(applied.size(), 0);
+    if (change == "scope") {
+      // The list was still being computed all along.
+      QVERIFY(view.findChild<QLabel*>("CribNote")->text().startsWith("Placing"));
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(apply->isEnabled(), 30000);
+    QCOMPARE(list->currentIndex().siblingAtColumn(1).data().toInt(), offset);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(applied.size(), 1);
+  }
+};
+
+QTEST_MAIN(CribViewTest)
+#include "crib_view_test.moc"
