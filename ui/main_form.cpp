@@ -474,6 +474,12 @@ void TBifid_GUI::SetNotes(const QString& notes) {
   emit ExtrasChanged();
 }
 
+void TBifid_GUI::SetPlacedCribs(const kestrune::PlacedCribList& placed) {
+  if (placed == placedCribs_) return;
+  placedCribs_ = placed;
+  emit ExtrasChanged();
+}
+
 void TBifid_GUI::NewPuzzle() {
   const bifid::SolverState before = state_;
   state_ = bifid::SolverState{};

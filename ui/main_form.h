@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/session/placed_crib.h"
 
 class QPlainTextEdit;
 class QUndoStack;
@@ -67,6 +68,10 @@ class TBifid_GUI : public QWidget {
   void SetCribs(const QStringList& cribs);
   const QString& Notes() const { return notes_; }
   void SetNotes(const QString& notes);
+  // The cribs placed on the bench's board, each with the period and offset it was placed under. Kept
+  // like the cribs: not undo steps; emits ExtrasChanged when they change.
+  const kestrune::PlacedCribList& PlacedCribs() const { return placedCribs_; }
+  void SetPlacedCribs(const kestrune::PlacedCribList& placed);
 
   // Every change of the solver state, one step each.
   QUndoStack* UndoStack() const { return undoStack_; }
@@ -106,6 +111,7 @@ class TBifid_GUI : public QWidget {
   QUndoStack* undoStack_;
   QStringList cribs_;
   QString notes_;
+  kestrune::PlacedCribList placedCribs_;
   std::vector<quint64> keysDownInSquare_;  // keys whose press the square had and whose release it awaits
   bool compositionAwaitsRelease_ = false;  // an input method put a character in; its key is not up yet
 };

@@ -209,6 +209,7 @@ void SessionController::TakeOver(const Session& session, const QString& stepName
   history->endMacro();
   form_.SetCribs(session.cribs);
   form_.SetNotes(session.notes);
+  form_.SetPlacedCribs(session.placedCribs);
 }
 
 void SessionController::Saved(const QString& path) {
@@ -225,6 +226,7 @@ void SessionController::OpenAtStart(const Session& session, const QString& path)
   form_.UndoStack()->clear();
   form_.SetCribs(session.cribs);
   form_.SetNotes(session.notes);
+  form_.SetPlacedCribs(session.placedCribs);
   const QString absolute = QFileInfo(path).absoluteFilePath();
   SetFile(std::make_shared<QString>(absolute));
   extrasChanged_ = false;
@@ -261,7 +263,7 @@ void SessionController::OpenDialog() {
 bool SessionController::SaveTo(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   try {
-    WriteSessionFile(absolute, Session{form_.State(), form_.Cribs(), form_.Notes()});
+    WriteSessionFile(absolute, Session{form_.State(), form_.Cribs(), form_.Notes(), form_.PlacedCribs()});
   } catch (const SessionError& error) {
     ShowException(&form_, error);
     return false;
@@ -330,6 +332,7 @@ void SessionController::NewPuzzle() {
   history->endMacro();
   form_.SetCribs({});
   form_.SetNotes({});
+  form_.SetPlacedCribs({});
   history->setClean();  // nothing in it yet to lose
   extrasChanged_ = false;
 }
@@ -375,7 +378,7 @@ void SessionController::ScheduleRecovery() {
 void SessionController::WriteRecovery() {
   recoveryTimer_->stop();
   try {
-    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes()});
+    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes(), form_.PlacedCribs()});
   } catch (const SessionError& error) {
     // Not worth interrupting the solve for: the user's own saves still work.
     qWarning("%s", error.what());
