@@ -71,6 +71,8 @@ class CribView : public QWidget {
   void applyRequested(const QString& forcedCells);
   // The kept cribs changed by the user's Keep or Remove.
   void cribsChanged(const QStringList& cribs);
+  // The user asked to put the chosen placement on the board: the crib's letters at offset under period.
+  void placeRequested(const QString& crib, std::int32_t period, std::int32_t offset);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -112,6 +114,7 @@ class CribView : public QWidget {
   void SetNote(const QString& text);
   void Emit(const CribPreview& preview);
   void Apply();
+  void Place();
   void Keep();
   void Remove();
   void TakeKept(const QModelIndex& index);
@@ -135,6 +138,7 @@ class CribView : public QWidget {
   PlacementModel* model_;
   QTreeView* list_;
   QPushButton* apply_;
+  QPushButton* place_;
   QPlainTextEdit* equations_;
   QStringListModel* keptModel_;
   QListView* kept_;
