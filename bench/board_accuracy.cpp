@@ -59,6 +59,7 @@ std::vector<int> Offsets(std::mt19937& random, int count, int length, int textLe
 struct Case {
   const char* Name;
   int Count, Length, TextLetters;
+  int Filled = 0;  // true cells filled beforehand, drawn at random
 };
 
 // Whether the board has a consistent completion, by a search with no practical limit on its effort.
@@ -96,11 +97,12 @@ int main(int argc, char** argv) {
   std::printf("seed %u, %d trials per case, periods 5..11, random squares, empty square\n", seed, trials);
 
   std::printf("\nstarts: is the true start (up to relabelling) first, among the first ten?\n");
-  std::printf("%-28s first   top 10  listed  ms mean  ms max\n", "case");
+  std::printf("%-36s first   top 10  listed  tied first  ms mean  ms max\n", "case");
   for (const Case& c : {Case{"two 8-letter cribs, 200", 2, 8, 200}, Case{"one 12-letter crib, 200", 1, 12, 200},
-                        Case{"three 10-letter cribs, 800", 3, 10, 800}}) {
+                        Case{"three 10-letter cribs, 800", 3, 10, 800},
+                        Case{"three 10-letter cribs, 800, 8 filled", 3, 10, 800, 8}}) {
     std::mt19937 random(seed);
-    int first = 0, top = 0;
+    int first = 0, top = 0, tied = 0;
     double listed = 0, total = 0, worst = 0;
     for (int trial = 0; trial < trials; ++trial) {
       const int period = std::uniform_int_distribution(5, 11)(random);
@@ -111,6 +113,10 @@ int main(int argc, char** argv) {
       ClearKeySquare(state);
       LoadCipherText(state, Encipher(plain, square, period));
       state.Period = period;
+      for (int k = 0; k < c.Filled; ++k) {
+        const auto q = static_cast<std::size_t>(random() % 25);
+        state.KeySquare[q] = square[q];
+      }
       std::vector<PlacedCrib> cribs;
       for (const int offset : Offsets(random, c.Count, c.Length, c.TextLetters))
         cribs.push_back({plain.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(c.Length)), offset});
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
       total += ms;
       worst = std::max(worst, ms);
       listed += static_cast<double>(reading.Starts.size());
+      tied += reading.StartScores.size() >= 2 && reading.StartScores[0] - reading.StartScores[1] < 1e-9;
       for (std::size_t k = 0; k < reading.Starts.size(); ++k) {
         if (!MatchesTruth(reading.Starts[k], square)) continue;
         first += k == 0;
@@ -127,8 +134,8 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    std::printf("%-28s %5.1f%%  %5.1f%%  %6.1f  %7.1f  %6.1f\n", c.Name, 100.0 * first / trials,
-                100.0 * top / trials, listed / trials, total / trials, worst);
+    std::printf("%-36s %5.1f%%  %5.1f%%  %6.1f  %10d  %7.1f  %6.1f\n", c.Name, 100.0 * first / trials,
+                100.0 * top / trials, listed / trials, tied, total / trials, worst);
   }
 
   std::printf("\ncontradictions: one true crib and one at a wrong offset, 200 letters\n");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <stdexcept>
 
@@ -213,6 +214,11 @@ class StartSearch {
       colMembers_[static_cast<std::size_t>(classCount_)] = static_cast<std::int8_t>(std::popcount(classes_.ColLetters[r]));
       ++classCount_;
     }
+    // Letters by falling frequency, J (in no square of 25) left out.
+    for (int letter = 0; letter < 26; ++letter)
+      if (letter != 'J' - 'A') frequencyOrder_.push_back(letter);
+    std::stable_sort(frequencyOrder_.begin(), frequencyOrder_.end(),
+                     [](int a, int b) { return EnglishLetterShare[a] > EnglishLetterShare[b]; });
     for (int letter = 0; letter < 26; ++letter) {
       rowClass_[letter] = index_[root_[RowOf(letter)]];
       colClass_[letter] = index_[root_[ColOf(letter)]];
@@ -501,8 +507,8 @@ class StartSearch {
   }
 
   // The whole reading of a final state: each readable position by its letter after its left neighbour
-  // (English digraphs), each cell read but holding no letter yet by the chance that one unplaced letter
-  // gives so many positions.
+  // (English digraphs), and the positions read at cells that hold no letter yet by the letters not yet
+  // placed, the likeliest way round.
   double FinalScore(const State& s) const {
     double score = 0;
     int before = -1;
@@ -517,24 +523,21 @@ class StartSearch {
       if (letter >= 0) score += before >= 0 ? EnglishDigraphLog[before][letter] : EnglishLetterLog[letter];
       before = letter;
     }
+    // The letters not placed yet fill the cells read but empty; the likeliest way gives the most frequent
+    // of them to the cells read most often (any other pairing reads less likely letters more often).
     bool placed[26] = {};
     for (const std::int8_t c : s.Cell)
       if (c >= 0) placed[c] = true;
-    for (const int k : unknown) {
-      if (k == 0) continue;
-      double top = -1e300;
-      std::array<double, 26> terms{};
-      int n = 0;
-      for (int x = 0; x < 26; ++x) {
-        if (placed[x] || x == 'J' - 'A') continue;
-        terms[static_cast<std::size_t>(n)] = k * static_cast<double>(EnglishLetterLog[x]);
-        top = std::max(top, terms[static_cast<std::size_t>(n)]);
-        ++n;
-      }
-      if (n == 0) continue;
-      double sum = 0;
-      for (int i = 0; i < n; ++i) sum += std::exp(terms[static_cast<std::size_t>(i)] - top);
-      score += top + std::log(sum / n);
+    std::array<int, 25> counts{};
+    std::size_t cells = 0;
+    for (const int k : unknown)
+      if (k > 0) counts[cells++] = k;
+    std::sort(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(cells), std::greater<>());
+    std::size_t i = 0;
+    for (const int x : frequencyOrder_) {
+      if (i == cells) break;
+      if (placed[x]) continue;
+      score += counts[i++] * static_cast<double>(EnglishLetterLog[x]);
     }
     return score;
   }
@@ -610,6 +613,7 @@ class StartSearch {
   std::uint8_t fixedUsed_ = 0;
   int rowClass_[26] = {}, colClass_[26] = {};
   double weight_[26] = {};  // log(25 P(letter)): a reading against chance
+  std::vector<int> frequencyOrder_;
   std::vector<std::int8_t> posRow_, posCol_;
   std::vector<Group> groups_;
   std::vector<Step> steps_;

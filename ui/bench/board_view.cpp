@@ -27,6 +27,8 @@ namespace {
 
 // Starts listed: enough to look past a first one that reads badly, few enough to read through.
 constexpr std::size_t ShownStarts = 10;
+// Letters of a start's plaintext shown in its row.
+constexpr qsizetype ShownPlaintext = 120;
 
 QString Cells(const char* cells) {
   QString text(bifid::CellCount, QChar(bifid::EmptyCell));
@@ -214,9 +216,10 @@ void BoardView::Changed() {
 }
 
 void BoardView::ShowList() {
-  const int row = list_->currentRow();
-  list_->clear();
+  // Rebuilt only when what it says changed: it is asked at every change of the square.
   const std::int32_t letters = std::clamp(input_.CipherLen, 0, bifid::CipherCapacity);
+  QStringList texts;
+  std::vector<bool> left;
   for (const PlacedCribEntry& entry : placed_) {
     QString text = tr("%1 at %2").arg(entry.Crib).arg(entry.Offset);
     const bool otherPeriod = entry.Period != input_.Period;
@@ -225,8 +228,17 @@ void BoardView::ShowList() {
       text += tr(" (period %1)").arg(entry.Period);
     else if (outside)
       text += tr(" (past the text's end)");
-    auto* item = new QListWidgetItem(text, list_);
-    if (otherPeriod || outside) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    texts << text;
+    left.push_back(otherPeriod || outside);
+  }
+  if (texts == listTexts_ && left == listLeft_) return;
+  listTexts_ = texts;
+  listLeft_ = left;
+  const int row = list_->currentRow();
+  list_->clear();
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    auto* item = new QListWidgetItem(texts[i], list_);
+    if (left[std::size_t(i)]) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
   }
   if (row >= 0 && row < list_->count()) list_->setCurrentRow(row);
   remove_->setEnabled(list_->currentRow() >= 0);
@@ -322,29 +334,42 @@ void BoardView::Show(const Result& result) {
   const QString text = equations.join(u'\n');
   if (equations_->toPlainText() != text) equations_->setPlainText(text);
 
-  deductions_->clear();
-  for (int q = 0; q < bifid::CellCount; ++q) {
-    if (deduced_[q] == u'.') continue;
-    auto* item = new QListWidgetItem(tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1), deductions_);
-    item->setData(Qt::UserRole, q);
-    item->setToolTip(why_[std::size_t(q)]);
+  if (deductionLines() != DeductionTexts()) {
+    deductions_->clear();
+    for (int q = 0; q < bifid::CellCount; ++q) {
+      if (deduced_[q] == u'.') continue;
+      auto* item = new QListWidgetItem(tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1),
+                                       deductions_);
+      item->setData(Qt::UserRole, q);
+      item->setToolTip(why_[std::size_t(q)]);
+    }
   }
   applyDeductions_->setEnabled(AnyLetter(deduced_));
   ShowWhy();
 
-  starts_.clear();
+  std::vector<QString> starts;
   const QString square = QString::fromLatin1(result.For.Square.data(), qsizetype(result.For.Square.size()));
-  startList_->clear();
   for (std::size_t k = 0; k < reading.Starts.size(); ++k) {
     QString cells = Cells(reading.Starts[k].data());
     for (int q = 0; q < bifid::CellCount; ++q)
       if (q < square.size() && square[q] == cells[q]) cells[q] = QChar(bifid::EmptyCell);  // only new cells
-    starts_.push_back(cells);
-    const QString plain = QString::fromLatin1(result.Plaintexts[k].data(), qsizetype(result.Plaintexts[k].size()));
-    auto* item = new QTreeWidgetItem(startList_, {QString::number(k + 1), QString::number(reading.StartScores[k], 'f', 1), plain});
-    item->setToolTip(2, plain);
+    starts.push_back(cells);
   }
-  applyStart_->setEnabled(false);
+  if (starts != starts_ || startList_->topLevelItemCount() != int(starts.size())) {
+    starts_ = std::move(starts);
+    startList_->clear();
+    for (std::size_t k = 0; k < starts_.size(); ++k) {
+      const QString plain =
+          QString::fromLatin1(result.Plaintexts[k].data(), qsizetype(result.Plaintexts[k].size()));
+      // The column shows the start of the text (a line of 800 letters would be laid out at every paint);
+      // the tooltip and screen readers have it whole.
+      auto* item = new QTreeWidgetItem(
+          startList_, {QString::number(k + 1), QString::number(reading.StartScores[k], 'f', 1), plain.left(ShownPlaintext)});
+      item->setToolTip(2, plain);
+      item->setData(2, Qt::AccessibleTextRole, plain);
+    }
+    applyStart_->setEnabled(false);
+  }
   EmitMarks();
 }
 
@@ -410,6 +435,13 @@ void BoardView::ApplyStart() {
 }
 
 QString BoardView::note() const { return note_->text(); }
+
+QStringList BoardView::DeductionTexts() const {
+  QStringList lines;
+  for (int q = 0; q < bifid::CellCount; ++q)
+    if (deduced_[q] != u'.') lines << tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1);
+  return lines;
+}
 
 QStringList BoardView::deductionLines() const {
   QStringList lines;

@@ -101,10 +101,13 @@ class BoardView : public QWidget {
   void Remove();
   void ApplyDeductions();
   void ApplyStart();
+  QStringList DeductionTexts() const;  // the deductions' lines for deduced_
 
   bifid::SolverState input_{};
   PlacedCribList placed_;
   bool stale_ = false;
+  QStringList listTexts_;  // the placed cribs' lines as shown
+  std::vector<bool> listLeft_;
   bool running_ = false;
   Inputs requested_;
   Inputs shownFor_;
