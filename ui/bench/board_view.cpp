@@ -3,6 +3,7 @@
 #include "ui/bench/board_view.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -116,6 +117,10 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
   startList_->setAllColumnsShowFocus(true);
   startList_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   startList_->header()->setStretchLastSection(true);
+  // Narrow number columns leave the room to the plaintext.
+  const QFontMetrics metrics(startList_->font());
+  startList_->header()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("Start0")));
+  startList_->header()->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("-0000.00")));
   startList_->setAccessibleName(tr("Starting squares"));
   startList_->setAccessibleDescription(
       tr("The best ways to fill the square that every placed crib allows, strongest first, with the "
@@ -320,12 +325,16 @@ void BoardView::Show(const Result& result) {
     note = placed_.isEmpty() ? tr("No crib placed yet: choose a placement in Cribs and press Place.")
                              : tr("No placed crib counts under period %1.").arg(result.For.Period);
   } else if (!reading.Consistent) {
-    note = tr("%1; nothing is written. Remove one of them.").arg(QString::fromStdString(result.Details.Conflict));
+    note = (reading.Conflicting.size() == 1 ? tr("%1; nothing is written. Remove it, or fill the square again.")
+                                            : tr("%1; nothing is written. Remove one of them."))
+               .arg(QString::fromStdString(result.Details.Conflict));
   } else {
     const int deductions = int(std::count_if(deduced_.begin(), deduced_.end(), [](QChar c) { return c != u'.'; }));
     note = (count == 1 ? tr("1 placed crib holds with the square") : tr("%1 placed cribs hold together with the square").arg(count)) +
-           (deductions == 0 ? tr("; nothing follows for certain yet.")
-                            : deductions == 1 ? tr("; 1 cell follows.") : tr("; %1 cells follow.").arg(deductions));
+           (deductions == 1   ? tr("; 1 cell follows.")
+            : deductions > 1  ? tr("; %1 cells follow.").arg(deductions)
+            : reading.Starts.empty() ? tr("; the square holds every cell they fix.")
+                                     : tr("; nothing follows for certain yet."));
   }
   if (note_->text() != note) note_->setText(note);
 
