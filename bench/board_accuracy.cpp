@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +42,13 @@ bool MatchesTruth(const std::array<char, 26>& start, const std::string& truth) {
     if (all) return true;
   } while (std::next_permutation(perm.begin(), perm.end()));
   return false;
+}
+
+// The calling thread's processor time in milliseconds: what the reading costs, whatever else runs.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Offsets for count cribs of length letters that do not overlap, in a text of textLetters.
@@ -97,13 +105,13 @@ int main(int argc, char** argv) {
   std::printf("seed %u, %d trials per case, periods 5..11, random squares, empty square\n", seed, trials);
 
   std::printf("\nstarts: is the true start (up to relabelling) first, among the first ten?\n");
-  std::printf("%-36s first   top 10  listed  tied first  ms mean  ms max\n", "case");
+  std::printf("%-36s first   top 10  listed  tied first  ms mean  ms max  (processor time; wall max)\n", "case");
   for (const Case& c : {Case{"two 8-letter cribs, 200", 2, 8, 200}, Case{"one 12-letter crib, 200", 1, 12, 200},
                         Case{"three 10-letter cribs, 800", 3, 10, 800},
                         Case{"three 10-letter cribs, 800, 8 filled", 3, 10, 800, 8}}) {
     std::mt19937 random(seed);
     int first = 0, top = 0, tied = 0;
-    double listed = 0, total = 0, worst = 0;
+    double listed = 0, total = 0, worst = 0, worstWall = 0;
     for (int trial = 0; trial < trials; ++trial) {
       const int period = std::uniform_int_distribution(5, 11)(random);
       const auto at = std::uniform_int_distribution<std::size_t>(0, text.size() - c.TextLetters)(random);
@@ -121,8 +129,11 @@ int main(int argc, char** argv) {
       for (const int offset : Offsets(random, c.Count, c.Length, c.TextLetters))
         cribs.push_back({plain.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(c.Length)), offset});
       const auto begin = std::chrono::steady_clock::now();
+      const double processor = ThreadMilliseconds();
       const BoardReading reading = ReadBoard(state, cribs, 10);
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+      const double ms = ThreadMilliseconds() - processor;
+      worstWall = std::max(
+          worstWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
       total += ms;
       worst = std::max(worst, ms);
       listed += static_cast<double>(reading.Starts.size());
@@ -134,8 +145,8 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    std::printf("%-36s %5.1f%%  %5.1f%%  %6.1f  %10d  %7.1f  %6.1f\n", c.Name, 100.0 * first / trials,
-                100.0 * top / trials, listed / trials, tied, total / trials, worst);
+    std::printf("%-36s %5.1f%%  %5.1f%%  %6.1f  %10d  %7.1f  %6.1f  (%.1f)\n", c.Name, 100.0 * first / trials,
+                100.0 * top / trials, listed / trials, tied, total / trials, worst, worstWall);
   }
 
   std::printf("\ncontradictions: one true crib and one at a wrong offset, 200 letters\n");
