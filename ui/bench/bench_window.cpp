@@ -105,7 +105,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
     cribPeriod_ = preview.Period;
     cribOffset_ = preview.Offset;
     cribLetters_ = preview.Crib;
-    ShowPreview(false);
+    ShowPreview();
   });
   connect(cribView_, &CribView::applyRequested, this,
           [this](const QString& cells) { ApplyForcedCells(cells, tr("Apply crib")); });
@@ -122,8 +122,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   connect(boardView_, &BoardView::marksChanged, this, [this](const BoardMarks& marks) {
     boardCells_ = marks.Cells;
     worksheet_->setBoardMarks(marks.Covered, marks.Fixed);
-    ShowPreview(true);
+    ShowPreview();
   });
+  connect(boardDock, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->toPlainText()); });
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
@@ -269,9 +270,10 @@ void BenchWindow::StateChanged() {
   }
 }
 
-void BenchWindow::ShowPreview(bool boardChanged) {
-  const bool board = boardChanged ? !boardCells_.isEmpty() : cribCells_.isEmpty() && !boardCells_.isEmpty();
-  if (board) {
+void BenchWindow::ShowPreview() {
+  const auto board = std::find_if(views_.begin(), views_.end(),
+                                  [this](const LiveView& view) { return view.widget == boardView_; });
+  if (board != views_.end() && Seen(*board) && !boardCells_.isEmpty()) {
     keyGrid_->setPreview(boardCells_);
     worksheet_->setPreview(form_.State().Period, 0, QString(), boardCells_);
   } else {

@@ -64,9 +64,9 @@ class BenchWindow : public QMainWindow {
   void ExtrasChanged();
   // Writes cells (a letter, or '.' to leave the cell) into the square, one step named stepName.
   void ApplyForcedCells(const QString& forcedCells, const QString& stepName);
-  // Shows in the grid and the worksheet the preview that changed last: the chosen crib placement's cells
-  // or the board's; when that one shows nothing, the other's.
-  void ShowPreview(bool boardChanged);
+  // Shows in the grid and the worksheet the board's previewed cells while the board can be seen and has
+  // some, else the chosen crib placement's.
+  void ShowPreview();
 
   TBifid_GUI& form_;
   std::vector<LiveView> views_;
