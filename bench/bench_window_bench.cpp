@@ -91,7 +91,8 @@ enum Front { Chart, Cribs, Board };
 kestrune::PlacedCribList PlacedCribs(const bifid::SolverState& state, int period) {
   kestrune::PlacedCribList placed;
   std::vector<bifid::PlacedCrib> cribs;
-  for (const char* word : {"KEEPER", "HARBOUR", "WINTER", "SIGNALS", "LANTERN", "STORMY", "ISLAND", "WEATHER", "CHANNEL"}) {
+  for (const char* word :
+       {"KEEPER", "HARBOUR", "WINTER", "SIGNALS", "LANTERN", "STORMY", "ISLAND", "WEATHER", "CHANNEL"}) {
     for (const bifid::CribPlacement& p : bifid::PlaceCrib(state, word, period, period)) {
       std::vector<bifid::PlacedCrib> trial = cribs;
       trial.push_back({word, p.Offset});
@@ -174,17 +175,20 @@ void Run(int period, int keystrokes, Front front) {
     pairRatio.push_back(a.wall / b.wall);
   }
   if (std::memcmp(open.State().KeySquare, closed.State().KeySquare, 25) != 0) {
-    std::fprintf(stderr, "the squares differ: %.25s against %.25s\n", open.State().KeySquare, closed.State().KeySquare);
+    std::fprintf(stderr, "the squares differ: %.25s against %.25s\n", open.State().KeySquare,
+                 closed.State().KeySquare);
     std::abort();
   }
 
   const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
   const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
-  std::printf("period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n",
-              period, keystrokes,
-              front == Cribs   ? "the crib panel with a crib typed"
-              : front == Board ? qPrintable(QStringLiteral("the board with %1 cribs placed").arg(open.PlacedCribs().size()))
-                               : "the period chart");
+  std::printf(
+      "period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n", period,
+      keystrokes,
+      front == Cribs ? "the crib panel with a crib typed"
+      : front == Board
+          ? qPrintable(QStringLiteral("the board with %1 cribs placed").arg(open.PlacedCribs().size()))
+          : "the period chart");
   std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
               ow.p99);
   std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);

@@ -1,13 +1,13 @@
 // How well the crib board starts the square, finds contradictions and how long it takes: random
 // encipherments of the held-out English text with random squares. Prints figures; never run as a test.
-// Usage: board_accuracy [TRIALS] [SEED] [TEXT]   (defaults: 200 trials per case, seed 20, bench/texts/test.txt)
-// SPDX-License-Identifier: MIT
+// Usage: board_accuracy [TRIALS] [SEED] [TEXT]   (defaults: 200 trials per case, seed 20,
+// bench/texts/test.txt) SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -37,7 +37,7 @@ bool MatchesTruth(const std::array<char, 26>& start, const std::string& truth) {
       const char c = start[static_cast<std::size_t>(q)];
       if (!IsCipherLetter(c)) continue;
       all = truth[static_cast<std::size_t>(perm[static_cast<std::size_t>(q / 5)] * 5 +
-                                             perm[static_cast<std::size_t>(q % 5)])] == c;
+                                           perm[static_cast<std::size_t>(q % 5)])] == c;
     }
     if (all) return true;
   } while (std::next_permutation(perm.begin(), perm.end()));
@@ -105,10 +105,12 @@ int main(int argc, char** argv) {
   std::printf("seed %u, %d trials per case, periods 5..11, random squares, empty square\n", seed, trials);
 
   std::printf("\nstarts: is the true start (up to relabelling) first, among the first ten?\n");
-  std::printf("%-36s first   top 10  listed  tied first  ms mean  ms max  (processor time; wall max)\n", "case");
-  for (const Case& c : {Case{"two 8-letter cribs, 200", 2, 8, 200}, Case{"one 12-letter crib, 200", 1, 12, 200},
-                        Case{"three 10-letter cribs, 800", 3, 10, 800},
-                        Case{"three 10-letter cribs, 800, 8 filled", 3, 10, 800, 8}}) {
+  std::printf("%-36s first   top 10  listed  tied first  ms mean  ms max  (processor time; wall max)\n",
+              "case");
+  for (const Case& c :
+       {Case{"two 8-letter cribs, 200", 2, 8, 200}, Case{"one 12-letter crib, 200", 1, 12, 200},
+        Case{"three 10-letter cribs, 800", 3, 10, 800},
+        Case{"three 10-letter cribs, 800, 8 filled", 3, 10, 800, 8}}) {
     std::mt19937 random(seed);
     int first = 0, top = 0, tied = 0;
     double listed = 0, total = 0, worst = 0, worstWall = 0;
@@ -127,13 +129,15 @@ int main(int argc, char** argv) {
       }
       std::vector<PlacedCrib> cribs;
       for (const int offset : Offsets(random, c.Count, c.Length, c.TextLetters))
-        cribs.push_back({plain.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(c.Length)), offset});
+        cribs.push_back(
+            {plain.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(c.Length)), offset});
       const auto begin = std::chrono::steady_clock::now();
       const double processor = ThreadMilliseconds();
       const BoardReading reading = ReadBoard(state, cribs, 10);
       const double ms = ThreadMilliseconds() - processor;
       worstWall = std::max(
-          worstWall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+          worstWall,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
       total += ms;
       worst = std::max(worst, ms);
       listed += static_cast<double>(reading.Starts.size());
@@ -164,8 +168,10 @@ int main(int argc, char** argv) {
       state.Period = period;
       const std::vector<int> offsets = Offsets(random, 2, length, 200);
       int wrong = offsets[1];
-      const std::string crib = plain.substr(static_cast<std::size_t>(offsets[1]), static_cast<std::size_t>(length));
-      while (wrong == offsets[1] || plain.substr(static_cast<std::size_t>(wrong), static_cast<std::size_t>(length)) == crib)
+      const std::string crib =
+          plain.substr(static_cast<std::size_t>(offsets[1]), static_cast<std::size_t>(length));
+      while (wrong == offsets[1] ||
+             plain.substr(static_cast<std::size_t>(wrong), static_cast<std::size_t>(length)) == crib)
         wrong = std::uniform_int_distribution(0, 200 - length)(random);
       const std::vector<PlacedCrib> cribs{
           {plain.substr(static_cast<std::size_t>(offsets[0]), static_cast<std::size_t>(length)), offsets[0]},

@@ -1,5 +1,5 @@
-// The crib board: placed cribs and filled cells joined into one set of coordinate classes, its contradictions,
-// its deductions and a beam search for the starting squares that read best.
+// The crib board: placed cribs and filled cells joined into one set of coordinate classes, its
+// contradictions, its deductions and a beam search for the starting squares that read best.
 // SPDX-License-Identifier: MIT
 #include "core/crib_board.h"
 
@@ -72,7 +72,8 @@ Ground Prepare(const SolverState& state, const std::vector<PlacedCrib>& cribs) {
 }
 
 // The joins of one crib, in crib order; false at the first that breaks a rule.
-bool JoinCrib(Classes& classes, const Ground& ground, const PlacedCrib& crib, const std::vector<int>& letters) {
+bool JoinCrib(Classes& classes, const Ground& ground, const PlacedCrib& crib,
+              const std::vector<int>& letters) {
   for (std::size_t t = 0; t < letters.size(); ++t) {
     const auto i = static_cast<std::size_t>(crib.Offset) + t;
     if (!classes.Join(RowOf(letters[t]), ground.Rows[i]) || !classes.Join(ColOf(letters[t]), ground.Cols[i]))
@@ -142,8 +143,8 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
     const std::vector<int>& letters = ground.Letters[i];
     for (std::size_t t = 0; t < letters.size(); ++t) {
       const auto at = static_cast<std::size_t>(crib.Offset) + t;
-      for (const auto& [a, b] : {std::pair{RowOf(letters[t]), ground.Rows[at]},
-                                 std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
+      for (const auto& [a, b] :
+           {std::pair{RowOf(letters[t]), ground.Rows[at]}, std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
         if (b < 0) continue;
         const int ra = classes.Find(a);
         const int rb = classes.Find(b);
@@ -154,10 +155,11 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
                  std::to_string(std::min(classes.Value[ra], classes.Value[rb]) + 1) + " and " +
                  std::to_string(std::max(classes.Value[ra], classes.Value[rb]) + 1);
         }
-        if (classes.RowCount[ra] + classes.RowCount[rb] > 5 || classes.ColCount[ra] + classes.ColCount[rb] > 5) {
+        if (classes.RowCount[ra] + classes.RowCount[rb] > 5 ||
+            classes.ColCount[ra] + classes.ColCount[rb] > 5) {
           const bool rows = classes.RowCount[ra] + classes.RowCount[rb] > 5;
-          const std::uint32_t letterSet =
-              rows ? classes.RowLetters[ra] | classes.RowLetters[rb] : classes.ColLetters[ra] | classes.ColLetters[rb];
+          const std::uint32_t letterSet = rows ? classes.RowLetters[ra] | classes.RowLetters[rb]
+                                               : classes.ColLetters[ra] | classes.ColLetters[rb];
           std::string names;
           for (int x = 0; x < 26; ++x) {
             if (!(letterSet >> x & 1)) continue;
@@ -210,8 +212,10 @@ class StartSearch {
       index_[r] = static_cast<std::int8_t>(classCount_);
       fixed_[static_cast<std::size_t>(classCount_)] = classes_.Value[r];
       rootOf_[static_cast<std::size_t>(classCount_)] = static_cast<std::int8_t>(r);
-      rowMembers_[static_cast<std::size_t>(classCount_)] = static_cast<std::int8_t>(std::popcount(classes_.RowLetters[r]));
-      colMembers_[static_cast<std::size_t>(classCount_)] = static_cast<std::int8_t>(std::popcount(classes_.ColLetters[r]));
+      rowMembers_[static_cast<std::size_t>(classCount_)] =
+          static_cast<std::int8_t>(std::popcount(classes_.RowLetters[r]));
+      colMembers_[static_cast<std::size_t>(classCount_)] =
+          static_cast<std::int8_t>(std::popcount(classes_.ColLetters[r]));
       ++classCount_;
     }
     // Letters by falling frequency, J (in no square of 25) left out.
@@ -271,8 +275,8 @@ class StartSearch {
   };
   struct State {
     std::array<std::int8_t, MaxClasses> Value;
-    std::array<std::int8_t, 25> Cell;      // letter per cell, -1 for none
-    std::array<std::int16_t, 25> Pending;  // positions read at a cell that holds no letter yet
+    std::array<std::int8_t, 25> Cell;             // letter per cell, -1 for none
+    std::array<std::int16_t, 25> Pending;         // positions read at a cell that holds no letter yet
     std::array<std::int8_t, 5> RowUsed, ColUsed;  // letters whose row (column) has that value
     std::uint8_t Used;                            // values some class holds
     double Score;
@@ -295,8 +299,10 @@ class StartSearch {
       if (v < 0) continue;
       s.Value[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(v);
       s.Used = static_cast<std::uint8_t>(s.Used | 1u << v);
-      s.RowUsed[static_cast<std::size_t>(v)] = static_cast<std::int8_t>(s.RowUsed[static_cast<std::size_t>(v)] + rowMembers_[static_cast<std::size_t>(k)]);
-      s.ColUsed[static_cast<std::size_t>(v)] = static_cast<std::int8_t>(s.ColUsed[static_cast<std::size_t>(v)] + colMembers_[static_cast<std::size_t>(k)]);
+      s.RowUsed[static_cast<std::size_t>(v)] = static_cast<std::int8_t>(
+          s.RowUsed[static_cast<std::size_t>(v)] + rowMembers_[static_cast<std::size_t>(k)]);
+      s.ColUsed[static_cast<std::size_t>(v)] = static_cast<std::int8_t>(
+          s.ColUsed[static_cast<std::size_t>(v)] + colMembers_[static_cast<std::size_t>(k)]);
     }
     fixedUsed_ = s.Used;
     // Filled cells hold their letters even where the letter stands twice.
@@ -307,8 +313,12 @@ class StartSearch {
     for (int letter = 0; letter < 26; ++letter) {
       if (ground_.InSquare[letter]) continue;
       const int r = rowClass_[letter], c = colClass_[letter];
-      if (r < 0 || c < 0 || s.Value[static_cast<std::size_t>(r)] < 0 || s.Value[static_cast<std::size_t>(c)] < 0) continue;
-      s.Cell[static_cast<std::size_t>(s.Value[static_cast<std::size_t>(r)] * 5 + s.Value[static_cast<std::size_t>(c)])] = static_cast<std::int8_t>(letter);
+      if (r < 0 || c < 0 || s.Value[static_cast<std::size_t>(r)] < 0 ||
+          s.Value[static_cast<std::size_t>(c)] < 0)
+        continue;
+      s.Cell[static_cast<std::size_t>(s.Value[static_cast<std::size_t>(r)] * 5 +
+                                      s.Value[static_cast<std::size_t>(c)])] =
+          static_cast<std::int8_t>(letter);
     }
     for (const Group& g : groups_) {
       const int vr = s.Value[static_cast<std::size_t>(g.Row)], vc = s.Value[static_cast<std::size_t>(g.Col)];
@@ -327,23 +337,27 @@ class StartSearch {
   // then the classes no letter places.
   void PlanSteps() {
     std::vector<bool> valued(static_cast<std::size_t>(classCount_), false);
-    for (int k = 0; k < classCount_; ++k) valued[static_cast<std::size_t>(k)] = fixed_[static_cast<std::size_t>(k)] >= 0;
+    for (int k = 0; k < classCount_; ++k)
+      valued[static_cast<std::size_t>(k)] = fixed_[static_cast<std::size_t>(k)] >= 0;
     std::vector<bool> placed(26, false);
     for (int letter = 0; letter < 26; ++letter) {
       const int r = rowClass_[letter], c = colClass_[letter];
-      placed[static_cast<std::size_t>(letter)] = ground_.InSquare[letter] || r < 0 || c < 0 ||
-                                                  (valued[static_cast<std::size_t>(r)] && valued[static_cast<std::size_t>(c)]);
+      placed[static_cast<std::size_t>(letter)] =
+          ground_.InSquare[letter] || r < 0 || c < 0 ||
+          (valued[static_cast<std::size_t>(r)] && valued[static_cast<std::size_t>(c)]);
     }
     std::vector<bool> decided(groups_.size());
     for (std::size_t g = 0; g < groups_.size(); ++g)
-      decided[g] = valued[static_cast<std::size_t>(groups_[g].Row)] && valued[static_cast<std::size_t>(groups_[g].Col)];
+      decided[g] = valued[static_cast<std::size_t>(groups_[g].Row)] &&
+                   valued[static_cast<std::size_t>(groups_[g].Col)];
 
     const auto gain = [&](const std::vector<int>& fresh) {
       int count = 0;
       for (std::size_t g = 0; g < groups_.size(); ++g) {
         if (decided[g]) continue;
         const auto in = [&](int k) {
-          return valued[static_cast<std::size_t>(k)] || std::find(fresh.begin(), fresh.end(), k) != fresh.end();
+          return valued[static_cast<std::size_t>(k)] ||
+                 std::find(fresh.begin(), fresh.end(), k) != fresh.end();
         };
         if (in(groups_[g].Row) && in(groups_[g].Col)) count += groups_[g].Count;
       }
@@ -355,13 +369,16 @@ class StartSearch {
       for (const int k : step.NewClasses) valued[static_cast<std::size_t>(k)] = true;
       for (int letter = 0; letter < 26; ++letter) {
         if (placed[static_cast<std::size_t>(letter)]) continue;
-        if (valued[static_cast<std::size_t>(rowClass_[letter])] && valued[static_cast<std::size_t>(colClass_[letter])]) {
+        if (valued[static_cast<std::size_t>(rowClass_[letter])] &&
+            valued[static_cast<std::size_t>(colClass_[letter])]) {
           placed[static_cast<std::size_t>(letter)] = true;
           step.Placed.push_back(letter);
         }
       }
       for (std::size_t g = 0; g < groups_.size(); ++g) {
-        if (decided[g] || !valued[static_cast<std::size_t>(groups_[g].Row)] || !valued[static_cast<std::size_t>(groups_[g].Col)]) continue;
+        if (decided[g] || !valued[static_cast<std::size_t>(groups_[g].Row)] ||
+            !valued[static_cast<std::size_t>(groups_[g].Col)])
+          continue;
         decided[g] = true;
         step.Decided.push_back(static_cast<int>(g));
       }
@@ -376,7 +393,8 @@ class StartSearch {
         if (placed[static_cast<std::size_t>(letter)]) continue;
         std::vector<int> fresh;
         for (const int k : {rowClass_[letter], colClass_[letter]})
-          if (!valued[static_cast<std::size_t>(k)] && std::find(fresh.begin(), fresh.end(), k) == fresh.end()) fresh.push_back(k);
+          if (!valued[static_cast<std::size_t>(k)] && std::find(fresh.begin(), fresh.end(), k) == fresh.end())
+            fresh.push_back(k);
         const double g = static_cast<double>(gain(fresh)) / static_cast<double>(fresh.size());
         if (g > bestGain) {
           best = letter;
@@ -425,7 +443,8 @@ class StartSearch {
     std::uint32_t claimed = 0;
     std::array<std::int8_t, 25> placedAt;
     for (const int letter : step.Placed) {
-      const int q = value[static_cast<std::size_t>(rowClass_[letter])] * 5 + value[static_cast<std::size_t>(colClass_[letter])];
+      const int q = value[static_cast<std::size_t>(rowClass_[letter])] * 5 +
+                    value[static_cast<std::size_t>(colClass_[letter])];
       if (s.Cell[static_cast<std::size_t>(q)] >= 0 || (claimed >> q & 1)) return std::nan("");
       claimed |= 1u << q;
       placedAt[static_cast<std::size_t>(q)] = static_cast<std::int8_t>(letter);
@@ -433,7 +452,8 @@ class StartSearch {
     }
     for (const int gi : step.Decided) {
       const Group& g = groups_[static_cast<std::size_t>(gi)];
-      const auto q = static_cast<std::size_t>(value[static_cast<std::size_t>(g.Row)] * 5 + value[static_cast<std::size_t>(g.Col)]);
+      const auto q = static_cast<std::size_t>(value[static_cast<std::size_t>(g.Row)] * 5 +
+                                              value[static_cast<std::size_t>(g.Col)]);
       if (s.Cell[q] >= 0)
         delta += g.Count * weight_[s.Cell[q]];
       else if (claimed >> q & 1)
@@ -454,13 +474,15 @@ class StartSearch {
       s.ColUsed[v] = static_cast<std::int8_t>(s.ColUsed[v] + colMembers_[k]);
     }
     for (const int letter : step.Placed) {
-      const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(rowClass_[letter])] * 5 + s.Value[static_cast<std::size_t>(colClass_[letter])]);
+      const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(rowClass_[letter])] * 5 +
+                                              s.Value[static_cast<std::size_t>(colClass_[letter])]);
       s.Cell[q] = static_cast<std::int8_t>(letter);
       s.Pending[q] = 0;
     }
     for (const int gi : step.Decided) {
       const Group& g = groups_[static_cast<std::size_t>(gi)];
-      const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(g.Row)] * 5 + s.Value[static_cast<std::size_t>(g.Col)]);
+      const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(g.Row)] * 5 +
+                                              s.Value[static_cast<std::size_t>(g.Col)]);
       if (s.Cell[q] < 0) s.Pending[q] = static_cast<std::int16_t>(s.Pending[q] + g.Count);
     }
     return s;
@@ -475,7 +497,8 @@ class StartSearch {
         if (!(first >> v1 & 1)) continue;
         if (step.NewClasses.size() == 1) {
           const double d = Delta(s, step, v1, 0);
-          if (!std::isnan(d)) children.push_back({s.Score + d, static_cast<std::uint32_t>(p), static_cast<std::int8_t>(v1), 0});
+          if (!std::isnan(d))
+            children.push_back({s.Score + d, static_cast<std::uint32_t>(p), static_cast<std::int8_t>(v1), 0});
           continue;
         }
         const std::uint8_t second = Choices(static_cast<std::uint8_t>(s.Used | 1u << v1));
@@ -483,7 +506,8 @@ class StartSearch {
           if (!(second >> v2 & 1)) continue;
           const double d = Delta(s, step, v1, v2);
           if (!std::isnan(d))
-            children.push_back({s.Score + d, static_cast<std::uint32_t>(p), static_cast<std::int8_t>(v1), static_cast<std::int8_t>(v2)});
+            children.push_back({s.Score + d, static_cast<std::uint32_t>(p), static_cast<std::int8_t>(v1),
+                                static_cast<std::int8_t>(v2)});
         }
       }
     }
@@ -493,7 +517,8 @@ class StartSearch {
       return a.V1 != b.V1 ? a.V1 < b.V1 : a.V2 < b.V2;
     };
     if (children.size() > BeamWidth) {
-      std::nth_element(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(BeamWidth), children.end(), stronger);
+      std::nth_element(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(BeamWidth),
+                       children.end(), stronger);
       children.resize(BeamWidth);
     }
     std::sort(children.begin(), children.end(), stronger);
@@ -516,7 +541,8 @@ class StartSearch {
     for (std::size_t j = 0; j < posRow_.size(); ++j) {
       int letter = -1;
       if (posRow_[j] >= 0) {
-        const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(posRow_[j])] * 5 + s.Value[static_cast<std::size_t>(posCol_[j])]);
+        const auto q = static_cast<std::size_t>(s.Value[static_cast<std::size_t>(posRow_[j])] * 5 +
+                                                s.Value[static_cast<std::size_t>(posCol_[j])]);
         letter = s.Cell[q];
         if (letter < 0) ++unknown[q];
       }
@@ -564,7 +590,9 @@ class StartSearch {
       for (std::size_t i = 0; i < free.size(); ++i) perm[static_cast<std::size_t>(free[i])] = order[i];
       std::array<char, 26> moved{};
       for (int q = 0; q < CellCount; ++q)
-        moved[static_cast<std::size_t>(perm[static_cast<std::size_t>(q / 5)] * 5 + perm[static_cast<std::size_t>(q % 5)])] = square[static_cast<std::size_t>(q)];
+        moved[static_cast<std::size_t>(perm[static_cast<std::size_t>(q / 5)] * 5 +
+                                       perm[static_cast<std::size_t>(q % 5)])] =
+            square[static_cast<std::size_t>(q)];
       if (first || moved < best) best = moved;
       first = false;
     } while (std::next_permutation(order.begin(), order.end()));
@@ -581,11 +609,13 @@ class StartSearch {
     return CellSearch(classes, classes.Roots(), BoardBudget).Feasible();
   }
 
-  void Finish(std::vector<State>& beam, std::vector<std::array<char, 26>>& starts, std::vector<double>& scores) {
+  void Finish(std::vector<State>& beam, std::vector<std::array<char, 26>>& starts,
+              std::vector<double>& scores) {
     std::vector<std::pair<double, std::size_t>> order;
     order.reserve(beam.size());
     for (std::size_t i = 0; i < beam.size(); ++i) order.emplace_back(FinalScore(beam[i]), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::array<char, 26>> seen;
     for (const auto& [score, i] : order) {
       if (starts.size() >= maxStarts_) break;
@@ -626,7 +656,8 @@ std::array<std::uint8_t, NodeCount> Domains(const Classes& classes, const RootTa
   std::array<std::uint8_t, NodeCount> domain{};
   std::uint8_t fixedValues = 0;
   for (int node = 0; node < VarCount; ++node)
-    if (classes.Value[root[node]] >= 0) fixedValues = static_cast<std::uint8_t>(fixedValues | 1u << classes.Value[root[node]]);
+    if (classes.Value[root[node]] >= 0)
+      fixedValues = static_cast<std::uint8_t>(fixedValues | 1u << classes.Value[root[node]]);
   for (int r = 0; r < NodeCount; ++r) {
     if (!wanted[static_cast<std::size_t>(r)] || classes.Value[r] >= 0) continue;
     int freeAnswer = -1;
@@ -640,7 +671,9 @@ std::array<std::uint8_t, NodeCount> Domains(const Classes& classes, const RootTa
         possible = trial.Join(ValueNode(v), r) && CellSearch(trial, trial.Roots(), BoardBudget).Feasible();
         if (isFree) freeAnswer = possible;
       }
-      if (possible) domain[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(domain[static_cast<std::size_t>(r)] | 1u << v);
+      if (possible)
+        domain[static_cast<std::size_t>(r)] =
+            static_cast<std::uint8_t>(domain[static_cast<std::size_t>(r)] | 1u << v);
     }
   }
   return domain;
@@ -656,7 +689,8 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
 
   Classes classes = ground.Square;
   bool joined = true;
-  for (std::size_t i = 0; i < cribs.size() && joined; ++i) joined = JoinCrib(classes, ground, cribs[i], ground.Letters[i]);
+  for (std::size_t i = 0; i < cribs.size() && joined; ++i)
+    joined = JoinCrib(classes, ground, cribs[i], ground.Letters[i]);
   const RootTable root = classes.Roots();
   if (!joined || !CellSearch(classes, root, BoardBudget).Feasible()) {
     reading.Consistent = false;
@@ -665,7 +699,8 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
     return details;
   }
   if (words)
-    for (const std::string& line : EquationLines(classes, root)) details.Equations.push_back(ValueWords(line));
+    for (const std::string& line : EquationLines(classes, root))
+      details.Equations.push_back(ValueWords(line));
 
   // Deductions: only values can tell cells apart, so a board without any deduces nothing.
   bool anyValue = false;
@@ -678,7 +713,8 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
       const int r = root[node];
       const int other = root[node ^ 1];
       // Only a letter with both coordinates tied to something can have one cell.
-      const bool tied = (size[r] > 1 || classes.Value[r] >= 0) && (size[other] > 1 || classes.Value[other] >= 0);
+      const bool tied =
+          (size[r] > 1 || classes.Value[r] >= 0) && (size[other] > 1 || classes.Value[other] >= 0);
       wanted[static_cast<std::size_t>(r)] = wanted[static_cast<std::size_t>(r)] || tied;
     }
     const auto domain = Domains(classes, root, wanted);
@@ -741,7 +777,8 @@ std::string BoardLetters(const std::string& crib) {
   return letters;
 }
 
-BoardReading ReadBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, std::size_t maxStarts) {
+BoardReading ReadBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs,
+                       std::size_t maxStarts) {
   return Read(state, cribs, maxStarts, false).Reading;
 }
 

@@ -73,7 +73,8 @@ struct BoardDetails {
   // When inconsistent: the conflicting cribs and what goes wrong, e.g. "LIGHTHOUSE at 3 and KEEPER at 40
   // put R and S in one cell" (offsets as letters before the crib). Empty when consistent.
   std::string Conflict;
-  // Per cell with a deduction: why it follows, e.g. "row R = row A = 2 and col R = col S = 4". Empty elsewhere.
+  // Per cell with a deduction: why it follows, e.g. "row R = row A = 2 and col R = col S = 4". Empty
+  // elsewhere.
   std::array<std::string, 25> Why;
 };
 

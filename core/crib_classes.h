@@ -122,8 +122,8 @@ inline int StreamNode(const SolverState& state, std::int64_t s, std::int64_t m) 
 }
 
 // Row and column nodes of the plaintext letter at each text position, for one period.
-inline void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t period, std::vector<int>& rows,
-                   std::vector<int>& cols) {
+inline void PositionNodes(const SolverState& state, std::int32_t length, std::int64_t period,
+                          std::vector<int>& rows, std::vector<int>& cols) {
   rows.resize(static_cast<std::size_t>(length));
   cols.resize(static_cast<std::size_t>(length));
   for (std::int64_t s = 0; s < length; s += period) {
@@ -311,7 +311,6 @@ class CellSearch {
   int budget_;
   bool gaveUp_ = false;
 };
-
 
 // Each line is written whole into a buffer and copied into its string once: most lines are short enough to
 // be kept inside the string itself, and a short crib has thousands of placements to write.

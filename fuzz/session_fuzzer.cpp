@@ -116,7 +116,8 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
   bool refused = false;
   for (const PlacedCrib& crib : cribs) {
     const std::int64_t letters = static_cast<std::int64_t>(BoardLetters(crib.Crib).size());
-    refused = refused || letters == 0 || crib.Offset < 0 || crib.Offset + letters > length || state.Period < 1;
+    refused =
+        refused || letters == 0 || crib.Offset < 0 || crib.Offset + letters > length || state.Period < 1;
   }
   BoardReading reading;
   try {
@@ -127,10 +128,12 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
   }
   Check(!refused, "a crib without letters, outside the text or without a period is refused");
   Check(reading.Deduced[25] == '\0', "Deduced[25] is zero");
-  Check(reading.Consistent == reading.Conflicting.empty(), "conflicting cribs named exactly when inconsistent");
+  Check(reading.Consistent == reading.Conflicting.empty(),
+        "conflicting cribs named exactly when inconsistent");
   for (std::size_t k = 0; k < reading.Conflicting.size(); ++k) {
     Check(reading.Conflicting[k] < cribs.size(), "conflicting indices inside the cribs");
-    Check(k == 0 || reading.Conflicting[k - 1] < reading.Conflicting[k], "conflicting indices ascending, once");
+    Check(k == 0 || reading.Conflicting[k - 1] < reading.Conflicting[k],
+          "conflicting indices ascending, once");
   }
   Check(reading.Starts.size() <= maxStarts && reading.Starts.size() == reading.StartScores.size(),
         "at most maxStarts starts, one score each");
@@ -142,7 +145,8 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
   for (int q = 0; q < 25; ++q) {
     const char c = reading.Deduced[q];
     if (c == EmptyCell) continue;
-    Check(IsCipherLetter(c) && !IsCipherLetter(state.KeySquare[q]), "a deduction fills an empty cell with a letter");
+    Check(IsCipherLetter(c) && !IsCipherLetter(state.KeySquare[q]),
+          "a deduction fills an empty cell with a letter");
     Check(!inSquare[c - 'A'] && !deduced[c - 'A'], "a deduced letter is in no other cell");
     deduced[c - 'A'] = true;
   }
@@ -168,7 +172,8 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
     }
     for (int q = 0; q < 25; ++q) {
       const char c = reading.Deduced[q];
-      if (c != EmptyCell && cellOf[c - 'A'] >= 0) Check(cellOf[c - 'A'] == q, "a start puts a deduced letter where it was deduced");
+      if (c != EmptyCell && cellOf[c - 'A'] >= 0)
+        Check(cellOf[c - 'A'] == q, "a start puts a deduced letter where it was deduced");
     }
     for (const PlacedCrib& crib : cribs) {
       const NaiveClasses classes = NaiveEqualities(state, BoardLetters(crib.Crib), state.Period, crib.Offset);

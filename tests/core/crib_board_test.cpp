@@ -68,7 +68,8 @@ bool SquareReads(SolverState state, const std::string& square, const std::vector
   for (const PlacedCrib& crib : cribs) {
     const std::string letters = BoardLetters(crib.Crib);
     for (std::size_t t = 0; t < letters.size(); ++t)
-      if (state.PlainText[static_cast<std::size_t>(crib.Offset) + t] != ToPlainLetter(letters[t])) return false;
+      if (state.PlainText[static_cast<std::size_t>(crib.Offset) + t] != ToPlainLetter(letters[t]))
+        return false;
   }
   return true;
 }
@@ -118,7 +119,8 @@ void ExpectStartAgrees(const std::array<char, 26>& start, const SolverState& sta
 std::array<char, 26> Relabelled(const std::array<char, 26>& square, const std::array<int, 5>& perm) {
   std::array<char, 26> moved{};
   for (int q = 0; q < 25; ++q)
-    moved[static_cast<std::size_t>(perm[static_cast<std::size_t>(q / 5)] * 5 + perm[static_cast<std::size_t>(q % 5)])] =
+    moved[static_cast<std::size_t>(perm[static_cast<std::size_t>(q / 5)] * 5 +
+                                   perm[static_cast<std::size_t>(q % 5)])] =
         square[static_cast<std::size_t>(q)];
   return moved;
 }
@@ -268,7 +270,8 @@ TEST_P(BoardTrueCribs, DeductionsHoldInEveryCompletion) {
   int completions = 0;
   do {
     std::string square = partial;
-    for (std::size_t i = 0; i < emptied.size(); ++i) square[static_cast<std::size_t>(emptied[i])] = missing[i];
+    for (std::size_t i = 0; i < emptied.size(); ++i)
+      square[static_cast<std::size_t>(emptied[i])] = missing[i];
     if (!SquareReads(puzzle.State, square, cribs)) continue;
     ++completions;
     for (int q = 0; q < 25; ++q) {
@@ -340,7 +343,8 @@ TEST_P(BoardConflicts, NamesTheCribsThatClash) {
   const BoardDetails details = ReadBoardDetails(puzzle.State, cribs, 10);
   const BoardReading& reading = details.Reading;
   EXPECT_FALSE(reading.Consistent);
-  const std::vector<std::size_t> expected = c.AloneFits ? std::vector<std::size_t>{1, 2} : std::vector<std::size_t>{2};
+  const std::vector<std::size_t> expected =
+      c.AloneFits ? std::vector<std::size_t>{1, 2} : std::vector<std::size_t>{2};
   EXPECT_EQ(reading.Conflicting, expected);
   EXPECT_EQ(std::string(reading.Deduced), std::string(25, EmptyCell));
   EXPECT_TRUE(reading.Starts.empty());
@@ -350,9 +354,11 @@ TEST_P(BoardConflicts, NamesTheCribsThatClash) {
   EXPECT_NE(details.Conflict.find(wrongName), std::string::npos) << details.Conflict;
   EXPECT_EQ(details.Conflict.find(BoardLetters(bystander.Crib)), std::string::npos) << details.Conflict;
   if (c.AloneFits) {
-    EXPECT_EQ(details.Conflict.find(BoardLetters(partner.Crib) + " at 20 and " + wrongName), 0u) << details.Conflict;
+    EXPECT_EQ(details.Conflict.find(BoardLetters(partner.Crib) + " at 20 and " + wrongName), 0u)
+        << details.Conflict;
   }
-  const bool saysWhy = details.Conflict.ends_with(" in one cell") || details.Conflict.find(" two values: ") != std::string::npos ||
+  const bool saysWhy = details.Conflict.ends_with(" in one cell") ||
+                       details.Conflict.find(" two values: ") != std::string::npos ||
                        details.Conflict.find(" letters in one ") != std::string::npos ||
                        details.Conflict.ends_with(" for every letter they place");
   EXPECT_TRUE(saysWhy) << details.Conflict;
@@ -388,7 +394,8 @@ TEST(ReadBoard, ACribAgainstTheSquareIsNamedWithTheSquare) {
   const BoardDetails details = ReadBoardDetails(puzzle.State, {TrueCrib(puzzle, 10, 8), {word, found}}, 5);
   EXPECT_FALSE(details.Reading.Consistent);
   EXPECT_EQ(details.Reading.Conflicting, std::vector<std::size_t>{1});
-  EXPECT_EQ(details.Conflict.find(word + " at " + std::to_string(found) + " and the square"), 0u) << details.Conflict;
+  EXPECT_EQ(details.Conflict.find(word + " at " + std::to_string(found) + " and the square"), 0u)
+      << details.Conflict;
 }
 
 // --- Deductions in a small fixture ---------------------------------------------------------------------

@@ -529,18 +529,22 @@ class BenchTest : public QObject, public FormDriver {
       for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 1).data().toInt() == offset) row = r;
       QVERIFY2(row >= 0, qPrintable(QString::number(offset)));
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 2)).center());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(row, 2)).center());
       QTRY_VERIFY(Find<QPushButton>("CribPlace")->isEnabled());
       QTest::mouseClick(Find<QPushButton>("CribPlace"), Qt::LeftButton);
     }
     QCOMPARE(form->PlacedCribs().size(), 2);
-    QCOMPARE(form->PlacedCribs().front(), (kestrune::PlacedCribEntry{QString::fromStdString(plain.substr(3, 10)), 7, 3}));
+    QCOMPARE(form->PlacedCribs().front(),
+             (kestrune::PlacedCribEntry{QString::fromStdString(plain.substr(3, 10)), 7, 3}));
 
     ShowTab("BoardDock");
     auto* starts = Find<QTreeWidget>("BoardStarts");
     QTRY_VERIFY_WITH_TIMEOUT(starts->topLevelItemCount() > 0, 30000);
-    QVERIFY2(Find<QLabel>("BoardNote")->text().contains("hold together"), qPrintable(Find<QLabel>("BoardNote")->text()));
-    QTest::mouseClick(starts->viewport(), Qt::LeftButton, {}, starts->visualItemRect(starts->topLevelItem(0)).center());
+    QVERIFY2(Find<QLabel>("BoardNote")->text().contains("hold together"),
+             qPrintable(Find<QLabel>("BoardNote")->text()));
+    QTest::mouseClick(starts->viewport(), Qt::LeftButton, {},
+                      starts->visualItemRect(starts->topLevelItem(0)).center());
     int previewed = 0;
     for (int cell = 0; cell < 25; ++cell) previewed += !Grid()->item(cell / 5, cell % 5)->text().isEmpty();
     QVERIFY(previewed >= 4);

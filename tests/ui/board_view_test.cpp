@@ -2,6 +2,8 @@
 // encipherment read together, clashes said in words with nothing to apply, deductions previewed, explained
 // and applied, cribs of another period left out, and Delete taking a crib off the board.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/board_view.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -13,7 +15,6 @@
 
 #include "core/crib_board.h"
 #include "tests/core/encipher.h"
-#include "ui/bench/board_view.h"
 #include "ui_test_support.h"
 
 using kestrune::BoardMarks;
@@ -108,7 +109,8 @@ class BoardViewTest : public QObject {
     QTest::addColumn<QString>("square");
     QTest::newRow("empty square, period 5") << 5 << QString(25, '.');
     QTest::newRow("empty square, period 8") << 8 << QString(25, '.');
-    QTest::newRow("two rows filled, period 7") << 7 << QString::fromStdString(TrueSquare.substr(0, 10) + std::string(15, '.'));
+    QTest::newRow("two rows filled, period 7")
+        << 7 << QString::fromStdString(TrueSquare.substr(0, 10) + std::string(15, '.'));
   }
   void clashesAreSaidInWords() {
     QFETCH(int, period);
@@ -124,7 +126,8 @@ class BoardViewTest : public QObject {
     view.setPlacedCribs({TrueCrib(20, 10, period), clash});
     QTRY_VERIFY_WITH_TIMEOUT(view.note().contains("nothing is written"), 30000);
     const QString wrongName = clash.Crib + " at " + QString::number(wrong);
-    const QString expected = withSquare ? wrongName + " and the square" : TrueCrib(20, 10, period).Crib + " at 20 and " + wrongName;
+    const QString expected = withSquare ? wrongName + " and the square"
+                                        : TrueCrib(20, 10, period).Crib + " at 20 and " + wrongName;
     QVERIFY2(view.note().startsWith(expected), qPrintable(view.note()));
     QVERIFY(view.startLines().isEmpty());
     QVERIFY(view.deductionLines().isEmpty());
@@ -150,11 +153,14 @@ class BoardViewTest : public QObject {
     }
     const QString first = view.deductionLines().front();
     const int q = cells.indexOf(first.front());
-    QCOMPARE(first, QStringLiteral("%1 in row %2, column %3").arg(first.front()).arg(q / 5 + 1).arg(q % 5 + 1));
+    QCOMPARE(first,
+             QStringLiteral("%1 in row %2, column %3").arg(first.front()).arg(q / 5 + 1).arg(q % 5 + 1));
     auto* deductions = view.findChild<QListWidget*>("BoardDeductions");
-    QTest::mouseClick(deductions->viewport(), Qt::LeftButton, {}, deductions->visualItemRect(deductions->item(0)).center());
+    QTest::mouseClick(deductions->viewport(), Qt::LeftButton, {},
+                      deductions->visualItemRect(deductions->item(0)).center());
     const QString why = view.findChild<QLabel*>("BoardWhy")->text();
-    QVERIFY2(why.startsWith("Why: ") && why.contains(QStringLiteral("row %1").arg(first.front())), qPrintable(why));
+    QVERIFY2(why.startsWith("Why: ") && why.contains(QStringLiteral("row %1").arg(first.front())),
+             qPrintable(why));
     QTest::mouseClick(view.findChild<QPushButton*>("BoardApplyDeductions"), Qt::LeftButton);
     QCOMPARE(apply.size(), 1);
     QCOMPARE(apply.front().at(0).toString(), cells);

@@ -162,9 +162,10 @@ class SessionFileTest : public QObject {
     Session session{MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC\n"), 5, "ABCDEFGHIK"), {"THE"}, "n"};
     session.placedCribs = {{"KEEPER", 7, 40}, {"THE", 5, 0}, {"LIGHTHOUSE", 2147483647, 799}};
     const QByteArray bytes = SessionBytes(session);
-    QVERIFY2(bytes.contains("    \"cribs\": [\"THE\"],\n    \"placedCribs\": [{\"crib\":\"KEEPER\",\"offset\":40,"
-                            "\"period\":7},{\"crib\":\"THE\",\"offset\":0,\"period\":5},"),
-             bytes.constData());
+    QVERIFY2(
+        bytes.contains("    \"cribs\": [\"THE\"],\n    \"placedCribs\": [{\"crib\":\"KEEPER\",\"offset\":40,"
+                       "\"period\":7},{\"crib\":\"THE\",\"offset\":0,\"period\":5},"),
+        bytes.constData());
     const Session read = ParseSession(bytes, Name);
     QCOMPARE(SessionDifference(session, read), QString());
     QCOMPARE(SessionBytes(read), bytes);
@@ -293,19 +294,25 @@ class SessionFileTest : public QObject {
     QTest::newRow("no cribs") << WithMember("cribs", nullptr)
                               << "\"t.kestrune\" is damaged: \"cribs\" is missing.";
     QTest::newRow("placed cribs as text") << WithPlaced("\"KEEPER\"") << Damaged("placedCribs", PlacedForm);
-    QTest::newRow("a placed crib as text") << WithPlaced("[\"KEEPER\"]") << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib as text")
+        << WithPlaced("[\"KEEPER\"]") << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib without a period")
         << WithPlaced("[{\"crib\": \"KEEPER\", \"offset\": 4}]") << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib in lower case")
-        << WithPlaced("[{\"crib\": \"keeper\", \"period\": 7, \"offset\": 4}]") << Damaged("placedCribs", PlacedForm);
+        << WithPlaced("[{\"crib\": \"keeper\", \"period\": 7, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib without letters")
-        << WithPlaced("[{\"crib\": \"\", \"period\": 7, \"offset\": 4}]") << Damaged("placedCribs", PlacedForm);
+        << WithPlaced("[{\"crib\": \"\", \"period\": 7, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib under period 0")
-        << WithPlaced("[{\"crib\": \"THE\", \"period\": 0, \"offset\": 4}]") << Damaged("placedCribs", PlacedForm);
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 0, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib at offset 800")
-        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": 800}]") << Damaged("placedCribs", PlacedForm);
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": 800}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("a placed crib at a negative offset")
-        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": -1}]") << Damaged("placedCribs", PlacedForm);
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": -1}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("notes as a number") << WithMember("notes", "5") << Damaged("notes", "a text");
     QTest::newRow("no notes") << WithMember("notes", nullptr)
                               << "\"t.kestrune\" is damaged: \"notes\" is missing.";

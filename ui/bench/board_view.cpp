@@ -62,7 +62,8 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
   note_->setWordWrap(true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setAccessibleName(tr("Board note"));
-  note_->setAccessibleDescription(tr("Whether the placed cribs agree, and if not, which ones clash and why."));
+  note_->setAccessibleDescription(
+      tr("Whether the placed cribs agree, and if not, which ones clash and why."));
 
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("PlacedCribs"));
@@ -315,7 +316,8 @@ void BoardView::Show(const Result& result) {
   consistent_ = result.Error.isEmpty() && reading.Consistent;
   deduced_ = consistent_ ? Cells(reading.Deduced) : QString(bifid::CellCount, QChar(bifid::EmptyCell));
   why_.assign(bifid::CellCount, QString());
-  for (int q = 0; q < bifid::CellCount; ++q) why_[std::size_t(q)] = QString::fromStdString(result.Details.Why[std::size_t(q)]);
+  for (int q = 0; q < bifid::CellCount; ++q)
+    why_[std::size_t(q)] = QString::fromStdString(result.Details.Why[std::size_t(q)]);
 
   QString note;
   const auto count = result.For.Cribs.size();
@@ -325,14 +327,17 @@ void BoardView::Show(const Result& result) {
     note = placed_.isEmpty() ? tr("No crib placed yet: choose a placement in Cribs and press Place.")
                              : tr("No placed crib counts under period %1.").arg(result.For.Period);
   } else if (!reading.Consistent) {
-    note = (reading.Conflicting.size() == 1 ? tr("%1; nothing is written. Remove it, or fill the square again.")
-                                            : tr("%1; nothing is written. Remove one of them."))
-               .arg(QString::fromStdString(result.Details.Conflict));
+    note =
+        (reading.Conflicting.size() == 1 ? tr("%1; nothing is written. Remove it, or fill the square again.")
+                                         : tr("%1; nothing is written. Remove one of them."))
+            .arg(QString::fromStdString(result.Details.Conflict));
   } else {
-    const int deductions = int(std::count_if(deduced_.begin(), deduced_.end(), [](QChar c) { return c != u'.'; }));
-    note = (count == 1 ? tr("1 placed crib holds with the square") : tr("%1 placed cribs hold together with the square").arg(count)) +
-           (deductions == 1   ? tr("; 1 cell follows.")
-            : deductions > 1  ? tr("; %1 cells follow.").arg(deductions)
+    const int deductions =
+        int(std::count_if(deduced_.begin(), deduced_.end(), [](QChar c) { return c != u'.'; }));
+    note = (count == 1 ? tr("1 placed crib holds with the square")
+                       : tr("%1 placed cribs hold together with the square").arg(count)) +
+           (deductions == 1          ? tr("; 1 cell follows.")
+            : deductions > 1         ? tr("; %1 cells follow.").arg(deductions)
             : reading.Starts.empty() ? tr("; the square holds every cell they fix.")
                                      : tr("; nothing follows for certain yet."));
   }
@@ -347,8 +352,8 @@ void BoardView::Show(const Result& result) {
     deductions_->clear();
     for (int q = 0; q < bifid::CellCount; ++q) {
       if (deduced_[q] == u'.') continue;
-      auto* item = new QListWidgetItem(tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1),
-                                       deductions_);
+      auto* item = new QListWidgetItem(
+          tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1), deductions_);
       item->setData(Qt::UserRole, q);
       item->setToolTip(why_[std::size_t(q)]);
     }
@@ -373,7 +378,8 @@ void BoardView::Show(const Result& result) {
       // The column shows the start of the text (a line of 800 letters would be laid out at every paint);
       // the tooltip and screen readers have it whole.
       auto* item = new QTreeWidgetItem(
-          startList_, {QString::number(k + 1), QString::number(reading.StartScores[k], 'f', 1), plain.left(ShownPlaintext)});
+          startList_, {QString::number(k + 1), QString::number(reading.StartScores[k], 'f', 1),
+                       plain.left(ShownPlaintext)});
       item->setToolTip(2, plain);
       item->setData(2, Qt::AccessibleTextRole, plain);
     }
@@ -384,19 +390,22 @@ void BoardView::Show(const Result& result) {
 
 void BoardView::ShowWhy() {
   const QListWidgetItem* item = deductions_->currentItem();
-  const QString why = item != nullptr ? tr("Why: %1.").arg(why_[std::size_t(item->data(Qt::UserRole).toInt())]) : QString();
+  const QString why =
+      item != nullptr ? tr("Why: %1.").arg(why_[std::size_t(item->data(Qt::UserRole).toInt())]) : QString();
   if (whyLabel_->text() != why) whyLabel_->setText(why);
 }
 
 void BoardView::ChooseStart() {
-  const int row = startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
+  const int row =
+      startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
   applyStart_->setEnabled(row >= 0 && std::size_t(row) < starts_.size());
   EmitMarks();
 }
 
 void BoardView::EmitMarks() {
   BoardMarks marks;
-  const int row = startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
+  const int row =
+      startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
   if (row >= 0 && std::size_t(row) < starts_.size())
     marks.Cells = starts_[std::size_t(row)];
   else if (AnyLetter(deduced_))
@@ -404,14 +413,16 @@ void BoardView::EmitMarks() {
   const auto length = std::size_t(std::clamp(input_.CipherLen, 0, bifid::CipherCapacity));
   marks.Covered.assign(length, false);
   for (const auto& [crib, offset] : shownFor_.Cribs)
-    for (std::size_t t = 0; t < crib.size() && std::size_t(offset) + t < length; ++t) marks.Covered[std::size_t(offset) + t] = true;
+    for (std::size_t t = 0; t < crib.size() && std::size_t(offset) + t < length; ++t)
+      marks.Covered[std::size_t(offset) + t] = true;
   marks.Fixed.assign(length, false);
   if (!marks.Cells.isEmpty() && input_.Period >= 1) {
     bifid::SolverState before = input_;
     bifid::SolverState after = input_;
     for (int q = 0; q < bifid::CellCount; ++q) {
       const QChar c = marks.Cells[q];
-      if (c >= u'A' && c <= u'Z' && !bifid::IsCipherLetter(after.KeySquare[q])) after.KeySquare[q] = char(c.unicode());
+      if (c >= u'A' && c <= u'Z' && !bifid::IsCipherLetter(after.KeySquare[q]))
+        after.KeySquare[q] = char(c.unicode());
     }
     bifid::Decipher(before);
     bifid::Decipher(after);
@@ -438,7 +449,8 @@ void BoardView::ApplyDeductions() {
 }
 
 void BoardView::ApplyStart() {
-  const int row = startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
+  const int row =
+      startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
   if (row < 0 || std::size_t(row) >= starts_.size() || !(shownFor_ == requested_)) return;
   emit applyRequested(starts_[std::size_t(row)], tr("Apply start"));
 }
@@ -448,7 +460,8 @@ QString BoardView::note() const { return note_->text(); }
 QStringList BoardView::DeductionTexts() const {
   QStringList lines;
   for (int q = 0; q < bifid::CellCount; ++q)
-    if (deduced_[q] != u'.') lines << tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1);
+    if (deduced_[q] != u'.')
+      lines << tr("%1 in row %2, column %3").arg(deduced_[q]).arg(q / 5 + 1).arg(q % 5 + 1);
   return lines;
 }
 

@@ -116,9 +116,9 @@ class BoardView : public QWidget {
 
   // The reading shown.
   bool consistent_ = true;
-  QString deduced_;                    // 25 characters
-  std::vector<QString> starts_;        // 25 characters each: the start's new cells, '.' elsewhere
-  std::vector<QString> why_;           // per cell
+  QString deduced_;              // 25 characters
+  std::vector<QString> starts_;  // 25 characters each: the start's new cells, '.' elsewhere
+  std::vector<QString> why_;     // per cell
   BoardMarks marks_;
 
   QLabel* note_;

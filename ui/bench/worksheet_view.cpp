@@ -478,8 +478,9 @@ void WorksheetView::paintEvent(QPaintEvent* event) {
         const bool fixed = marked(boardFixed_, place.position);
         if (!fixed && !marked(boardCovered_, place.position)) continue;
         const QRect cell = characterRect(row, column);
-        painter.fillRect(QRect(cell.left() + 1, cell.bottom() - (fixed ? 2 : 1), cell.width() - 2, fixed ? 3 : 2),
-                         fixed ? QColor(PreviewInk) : QColor(FixedInk));
+        painter.fillRect(
+            QRect(cell.left() + 1, cell.bottom() - (fixed ? 2 : 1), cell.width() - 2, fixed ? 3 : 2),
+            fixed ? QColor(PreviewInk) : QColor(FixedInk));
       }
     }
   }
