@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "bench/latency.h"
+#include "core/crib.h"
+#include "core/crib_board.h"
 #include "core/key_square.h"
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
@@ -51,7 +53,10 @@ class PaintCounter : public QObject {
 
 void Prepare(TBifid_GUI& form, const QString& ciphertext, int period) {
   form.show();
-  if (!QTest::qWaitForWindowExposed(&form)) std::abort();
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    std::fprintf(stderr, "the form never showed\n");
+    std::abort();
+  }
   QGuiApplication::clipboard()->setText(ciphertext);
   QTest::mouseClick(form.findChild<QPushButton*>("Paste"), Qt::LeftButton);  // main() answers the "cut" note
   form.SetAnyPeriod(period);
@@ -78,8 +83,31 @@ Stroke Keystroke(TBifid_GUI& form, int cell, char key) {
   return {clock.nsecsElapsed() / 1000.0, ThreadMicroseconds() - processor};
 }
 
-// With cribs true the crib panel is in front, a crib typed, instead of the period chart.
-void Run(int period, int keystrokes, bool cribs) {
+enum Front { Chart, Cribs, Board };
+
+// Up to three cribs placed where the random text lets them stand together (the first placement of each word
+// that keeps the board consistent), for the board panel to read at every keystroke. Random text takes
+// few long cribs together, so these are six and seven letters long.
+kestrune::PlacedCribList PlacedCribs(const bifid::SolverState& state, int period) {
+  kestrune::PlacedCribList placed;
+  std::vector<bifid::PlacedCrib> cribs;
+  for (const char* word :
+       {"KEEPER", "HARBOUR", "WINTER", "SIGNALS", "LANTERN", "STORMY", "ISLAND", "WEATHER", "CHANNEL"}) {
+    for (const bifid::CribPlacement& p : bifid::PlaceCrib(state, word, period, period)) {
+      std::vector<bifid::PlacedCrib> trial = cribs;
+      trial.push_back({word, p.Offset});
+      if (!bifid::ReadBoard(state, trial, 0).Consistent) continue;
+      cribs = trial;
+      placed.append({QString::fromLatin1(word), period, p.Offset});
+      break;
+    }
+    if (cribs.size() == 3) break;
+  }
+  return placed;
+}
+
+// The panel in front: the period chart, the crib panel with a crib typed, or the board with three cribs.
+void Run(int period, int keystrokes, Front front) {
   std::mt19937 random(period);
   const QString ciphertext = Ciphertext(random);
 
@@ -94,14 +122,29 @@ void Run(int period, int keystrokes, bool cribs) {
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->objectName() == "BenchWindow" && window->isVisible())
       bench = static_cast<QMainWindow*>(window);
-  if (bench == nullptr || !QTest::qWaitForWindowExposed(bench)) std::abort();
-  for (QDockWidget* dock : bench->findChildren<QDockWidget*>()) {
-    if (!dock->isVisible()) std::abort();  // every view live
+  if (bench == nullptr || !QTest::qWaitForWindowExposed(bench)) {
+    std::fprintf(stderr, "no bench\n");
+    std::abort();
   }
-  if (cribs) {
+  for (QDockWidget* dock : bench->findChildren<QDockWidget*>()) {
+    if (!dock->isVisible()) {
+      std::fprintf(stderr, "%s is hidden\n", qPrintable(dock->objectName()));
+      std::abort();  // every view live
+    }
+  }
+  if (front == Cribs) {
     for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
       if (dock->objectName() == "CribDock") dock->raise();
     QTest::keyClicks(bench->findChild<QWidget*>("CribField"), "thereforeitis");
+  }
+  if (front == Board) {
+    for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
+      if (dock->objectName() == "BoardDock") dock->raise();
+    open.SetPlacedCribs(PlacedCribs(open.State(), period));
+    if (open.PlacedCribs().size() < 2) {
+      std::fprintf(stderr, "%d cribs placed\n", int(open.PlacedCribs().size()));
+      std::abort();
+    }
   }
   PaintCounter counter;
   bench->centralWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&counter);
@@ -131,12 +174,21 @@ void Run(int period, int keystrokes, bool cribs) {
     closedProcessor.push_back(b.processor);
     pairRatio.push_back(a.wall / b.wall);
   }
-  if (std::memcmp(open.State().KeySquare, closed.State().KeySquare, 25) != 0) std::abort();
+  if (std::memcmp(open.State().KeySquare, closed.State().KeySquare, 25) != 0) {
+    std::fprintf(stderr, "the squares differ: %.25s against %.25s\n", open.State().KeySquare,
+                 closed.State().KeySquare);
+    std::abort();
+  }
 
   const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
   const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
-  std::printf("period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n",
-              period, keystrokes, cribs ? "the crib panel with a crib typed" : "the period chart");
+  std::printf(
+      "period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n", period,
+      keystrokes,
+      front == Cribs ? "the crib panel with a crib typed"
+      : front == Board
+          ? qPrintable(QStringLiteral("the board with %1 cribs placed").arg(open.PlacedCribs().size()))
+          : "the period chart");
   std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
               ow.p99);
   std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);
@@ -158,7 +210,7 @@ int main(int argc, char* argv[]) {
 
   const auto answer = kestrune::bench::AnswerMessages();
 
-  for (bool cribs : {false, true})
-    for (int period : {5, 11}) Run(period, keystrokes, cribs);
+  for (Front front : {Chart, Cribs, Board})
+    for (int period : {5, 11}) Run(period, keystrokes, front);
   return 0;
 }

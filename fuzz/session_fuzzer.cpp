@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/crib.h"
+#include "core/crib_board.h"
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/period_finder.h"
@@ -104,6 +106,90 @@ NaiveClasses NaiveEqualities(const SolverState& state, const std::string& cribLe
     }
   }
   return classes;
+}
+
+// The crib board: refused exactly when a crib has no letters, leaves the text or has no period; otherwise a
+// well-formed reading whose starts keep the filled cells, place no letter twice, break none of the equalities
+// of any crib (re-derived by NaiveEqualities) and put every deduced letter where Deduced says.
+void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, std::size_t maxStarts) {
+  const std::int64_t length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
+  bool refused = false;
+  for (const PlacedCrib& crib : cribs) {
+    const std::int64_t letters = static_cast<std::int64_t>(BoardLetters(crib.Crib).size());
+    refused =
+        refused || letters == 0 || crib.Offset < 0 || crib.Offset + letters > length || state.Period < 1;
+  }
+  BoardReading reading;
+  try {
+    reading = ReadBoard(state, cribs, maxStarts);
+  } catch (const std::invalid_argument&) {
+    Check(refused, "only a crib without letters, outside the text or without a period is refused");
+    return;
+  }
+  Check(!refused, "a crib without letters, outside the text or without a period is refused");
+  Check(reading.Deduced[25] == '\0', "Deduced[25] is zero");
+  Check(reading.Consistent == reading.Conflicting.empty(),
+        "conflicting cribs named exactly when inconsistent");
+  for (std::size_t k = 0; k < reading.Conflicting.size(); ++k) {
+    Check(reading.Conflicting[k] < cribs.size(), "conflicting indices inside the cribs");
+    Check(k == 0 || reading.Conflicting[k - 1] < reading.Conflicting[k],
+          "conflicting indices ascending, once");
+  }
+  Check(reading.Starts.size() <= maxStarts && reading.Starts.size() == reading.StartScores.size(),
+        "at most maxStarts starts, one score each");
+  Check(reading.Consistent || reading.Starts.empty(), "no starts when inconsistent");
+  bool inSquare[26]{};
+  for (int q = 0; q < 25; ++q)
+    if (IsCipherLetter(state.KeySquare[q])) inSquare[state.KeySquare[q] - 'A'] = true;
+  bool deduced[26]{};
+  for (int q = 0; q < 25; ++q) {
+    const char c = reading.Deduced[q];
+    if (c == EmptyCell) continue;
+    Check(IsCipherLetter(c) && !IsCipherLetter(state.KeySquare[q]),
+          "a deduction fills an empty cell with a letter");
+    Check(!inSquare[c - 'A'] && !deduced[c - 'A'], "a deduced letter is in no other cell");
+    deduced[c - 'A'] = true;
+  }
+  for (std::size_t k = 0; k < reading.Starts.size(); ++k) {
+    const auto& start = reading.Starts[k];
+    Check(std::isfinite(reading.StartScores[k]), "finite start scores");
+    Check(k == 0 || reading.StartScores[k - 1] >= reading.StartScores[k], "strongest start first");
+    Check(start[25] == '\0', "a start's cell 25 is zero");
+    int cellOf[26];
+    std::fill(std::begin(cellOf), std::end(cellOf), -1);
+    bool seen[26]{};
+    for (int q = 0; q < 25; ++q) {
+      const char c = start[static_cast<std::size_t>(q)];
+      if (IsCipherLetter(state.KeySquare[q])) {
+        Check(c == state.KeySquare[q], "a start keeps every filled cell");
+      } else {
+        Check(c == EmptyCell || (IsCipherLetter(c) && !inSquare[c - 'A'] && !seen[c - 'A']),
+              "a start adds letters the square lacks, each once");
+      }
+      if (!IsCipherLetter(c) || seen[c - 'A']) continue;
+      seen[c - 'A'] = true;
+      cellOf[c - 'A'] = q;
+    }
+    for (int q = 0; q < 25; ++q) {
+      const char c = reading.Deduced[q];
+      if (c != EmptyCell && cellOf[c - 'A'] >= 0)
+        Check(cellOf[c - 'A'] == q, "a start puts a deduced letter where it was deduced");
+    }
+    for (const PlacedCrib& crib : cribs) {
+      const NaiveClasses classes = NaiveEqualities(state, BoardLetters(crib.Crib), state.Period, crib.Offset);
+      int valueOf[57];
+      std::fill(std::begin(valueOf), std::end(valueOf), -1);
+      for (int v = 0; v < 5; ++v) valueOf[classes.Label[52 + v]] = v;
+      for (int x = 0; x < 52; ++x) {
+        const int cell = cellOf[x / 2];
+        if (cell < 0) continue;
+        const int value = x % 2 == 0 ? cell / 5 : cell % 5;
+        int& known = valueOf[classes.Label[x]];
+        Check(known < 0 || known == value, "a start breaks no equality of a crib");
+        known = value;
+      }
+    }
+  }
 }
 
 // Crib placement: every listed placement within the range, each once, and re-derived by NaiveEqualities it
@@ -225,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t lengthBefore = state.CipherLen;
     bool pasted = false;
 
-    switch (input.ConsumeIntegralInRange(0, 10)) {
+    switch (input.ConsumeIntegralInRange(0, 11)) {
       case 0: {
         const std::string text =
             input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3000));
@@ -336,6 +422,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t high =
             extreme ? input.ConsumeIntegral<std::int32_t>() : low + input.ConsumeIntegralInRange(-1, 6);
         CheckCribPlacements(extreme ? shortened : state, crib, low, high);
+        break;
+      }
+      case 11: {
+        // Up to three cribs at places drawn in and around the text, period as the record holds it or drawn.
+        std::vector<PlacedCrib> cribs(input.ConsumeIntegralInRange(0, 3));
+        for (PlacedCrib& crib : cribs) {
+          crib.Crib = input.ConsumeRandomLengthString(14);
+          crib.Offset = input.ConsumeIntegralInRange(-2, state.CipherLen + 2);
+        }
+        SolverState board = state;
+        if (input.ConsumeBool()) board.Period = input.ConsumeIntegralInRange(-1, 25);
+        CheckBoard(board, cribs, input.ConsumeIntegralInRange<std::size_t>(0, 12));
         break;
       }
     }

@@ -498,6 +498,12 @@ void TBifid_GUI::SetExtras(const kestrune::SolveExtras& extras, const QString& s
   ChangeExtras(extras, stepName);
 }
 
+void TBifid_GUI::SetPlacedCribs(const kestrune::PlacedCribList& placed) {
+  kestrune::SolveExtras after = extras_;
+  after.placed = placed;
+  ChangeExtras(std::move(after), tr("Placed cribs"));
+}
+
 void TBifid_GUI::NewPuzzle() {
   const bifid::SolverState before = state_;
   state_ = bifid::SolverState{};

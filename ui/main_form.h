@@ -73,6 +73,10 @@ class TBifid_GUI : public QWidget {
   void SetNotes(const QString& notes);
   // Replaces every extra at once, as one step named stepName.
   void SetExtras(const kestrune::SolveExtras& extras, const QString& stepName);
+  // The cribs placed on the bench's board, each with the period and offset it was placed under: extras
+  // like the cribs, so each change is an undo step too.
+  const kestrune::PlacedCribList& PlacedCribs() const { return extras_.placed; }
+  void SetPlacedCribs(const kestrune::PlacedCribList& placed);
 
   // Every change of the solve, one step each: the solver state and the extras beside it.
   QUndoStack* UndoStack() const { return undoStack_; }

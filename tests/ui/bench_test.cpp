@@ -673,6 +673,56 @@ class BenchTest : public QObject, public FormDriver {
     ExpectAgreement("applied");
   }
 
+  // Two true cribs placed from the crib view make one board: its starting squares are listed with their
+  // plaintext; choosing one previews it in the grid without writing, Enter writes it as one step that one
+  // undo takes back, and the placed cribs stay with the form.
+  void boardPlacesCribsAndAppliesAStart() {
+    OpenBench();
+    PasteEnciphered(7);
+    ShowTab("CribDock");
+    auto* field = Find<QLineEdit>("CribField");
+    auto* list = Find<QTreeView>("CribPlacements");
+    const std::string plain = PlainLetters(BenchProse);
+    for (const int offset : {3, 150}) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      BenchType(QString::fromStdString(plain.substr(std::size_t(offset), 10)).toLower());
+      QTRY_VERIFY_WITH_TIMEOUT(!Find<QLabel>("CribNote")->text().startsWith("Placing"), 30000);
+      int row = -1;
+      for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 1).data().toInt() == offset) row = r;
+      QVERIFY2(row >= 0, qPrintable(QString::number(offset)));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(row, 2)).center());
+      QTRY_VERIFY(Find<QPushButton>("CribPlace")->isEnabled());
+      QTest::mouseClick(Find<QPushButton>("CribPlace"), Qt::LeftButton);
+    }
+    QCOMPARE(form->PlacedCribs().size(), 2);
+    QCOMPARE(form->PlacedCribs().front(),
+             (kestrune::PlacedCribEntry{QString::fromStdString(plain.substr(3, 10)), 7, 3}));
+
+    ShowTab("BoardDock");
+    auto* starts = Find<QTreeWidget>("BoardStarts");
+    QTRY_VERIFY_WITH_TIMEOUT(starts->topLevelItemCount() > 0, 30000);
+    QVERIFY2(Find<QLabel>("BoardNote")->text().contains("hold together"),
+             qPrintable(Find<QLabel>("BoardNote")->text()));
+    QTest::mouseClick(starts->viewport(), Qt::LeftButton, {},
+                      starts->visualItemRect(starts->topLevelItem(0)).center());
+    int previewed = 0;
+    for (int cell = 0; cell < 25; ++cell) previewed += !Grid()->item(cell / 5, cell % 5)->text().isEmpty();
+    QVERIFY(previewed >= 4);
+    QCOMPARE(Cells(), QString(25, '.'));  // a preview writes nothing
+    const int steps = form->UndoStack()->count();
+    QTest::keyClick(starts, Qt::Key_Return);
+    QCOMPARE(form->UndoStack()->count(), steps + 1);
+    QCOMPARE(form->UndoStack()->undoText(), "Apply start");
+    QCOMPARE(Cells().count('.'), 25 - previewed);
+    ExpectAgreement("start applied");
+    BenchKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Cells(), QString(25, '.'));
+    QCOMPARE(form->PlacedCribs().size(), 2);
+  }
+
   // Clicking a coordinate letter marks its cell in the grid; the keyboard does the same with Space.
   void pickingACoordinateLetter() {
     SetClipboard(ExamplePaste);

@@ -65,10 +65,18 @@ QByteArray WithMember(const char* member, const char* value) {
   return Document(format, version, period, square, pasted, cribs, notes);
 }
 
+// The example file with a "placedCribs" member of the given JSON text added at the end.
+QByteArray WithPlaced(const char* placed) {
+  return WithMember("notes", "\"\"").chopped(1) + ", \"placedCribs\": " + placed + "}";
+}
+
 QString Damaged(const QString& member, const QString& expected) {
   return QStringLiteral("\"t.kestrune\" is damaged: expected \"%1\" to be %2.").arg(member, expected);
 }
 
+const QString PlacedForm = QStringLiteral(
+    "a list of cribs, each with a \"crib\" of letters A to Z, a \"period\" of 1 or more and an \"offset\" "
+    "from 0 to 799");
 const QString PeriodRange = QStringLiteral("a whole number from 0 (none chosen) to 2147483647");
 const QString SquareCells = QStringLiteral("25 characters, each a capital A to Z or \".\"");
 const QString NotJson =
@@ -222,6 +230,26 @@ class SessionFileTest : public QObject {
     QCOMPARE(SessionBytes(read), bytes);
   }
 
+  // Placed cribs are written right after the kept cribs and come back in their order; a file written before
+  // the board (no "placedCribs") opens with none, and a session with none writes no such member.
+  void placedCribs() {
+    Session session{MakeState(Pasted("VIGDQ ORDIP\nRHCRL OC\n"), 5, "ABCDEFGHIK"), {"THE"}, "n"};
+    session.placedCribs = {{"KEEPER", 7, 40}, {"THE", 5, 0}, {"LIGHTHOUSE", 2147483647, 799}};
+    const QByteArray bytes = SessionBytes(session);
+    QVERIFY2(
+        bytes.contains("    \"cribs\": [\"THE\"],\n    \"placedCribs\": [{\"crib\":\"KEEPER\",\"offset\":40,"
+                       "\"period\":7},{\"crib\":\"THE\",\"offset\":0,\"period\":5},"),
+        bytes.constData());
+    const Session read = ParseSession(bytes, Name);
+    QCOMPARE(SessionDifference(session, read), QString());
+    QCOMPARE(SessionBytes(read), bytes);
+
+    const Session earlier = ParseSession(WithMember("notes", "\"\""), Name);
+    QVERIFY(earlier.placedCribs.isEmpty());
+    QCOMPARE(ParseSession(WithPlaced("[]"), Name).placedCribs.size(), 0);
+    QVERIFY(!SessionBytes(earlier).contains("placedCribs"));
+  }
+
   // A period typed with a minus acts as none; it is written as none.
   void negativePeriodIsWrittenAsNone() {
     const Session session{MakeState("AB", -4, ""), {}, {}};
@@ -339,6 +367,26 @@ class SessionFileTest : public QObject {
         << WithMember("cribs", "[[\"THE\"]]") << Damaged("cribs", "a list of texts");
     QTest::newRow("no cribs") << WithMember("cribs", nullptr)
                               << "\"t.kestrune\" is damaged: \"cribs\" is missing.";
+    QTest::newRow("placed cribs as text") << WithPlaced("\"KEEPER\"") << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib as text")
+        << WithPlaced("[\"KEEPER\"]") << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib without a period")
+        << WithPlaced("[{\"crib\": \"KEEPER\", \"offset\": 4}]") << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib in lower case")
+        << WithPlaced("[{\"crib\": \"keeper\", \"period\": 7, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib without letters")
+        << WithPlaced("[{\"crib\": \"\", \"period\": 7, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib under period 0")
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 0, \"offset\": 4}]")
+        << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib at offset 800")
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": 800}]")
+        << Damaged("placedCribs", PlacedForm);
+    QTest::newRow("a placed crib at a negative offset")
+        << WithPlaced("[{\"crib\": \"THE\", \"period\": 7, \"offset\": -1}]")
+        << Damaged("placedCribs", PlacedForm);
     QTest::newRow("notes as a number") << WithMember("notes", "5") << Damaged("notes", "a text");
     QTest::newRow("no notes") << WithMember("notes", nullptr)
                               << "\"t.kestrune\" is damaged: \"notes\" is missing.";

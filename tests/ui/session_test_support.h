@@ -62,6 +62,15 @@ inline QString SessionDifference(const kestrune::Session& expected, const kestru
   if (expected.cribs != actual.cribs)
     return "cribs " + actual.cribs.join(u'|') + " instead of " + expected.cribs.join(u'|');
   if (expected.notes != actual.notes) return "notes " + actual.notes + " instead of " + expected.notes;
+  if (expected.placedCribs != actual.placedCribs) {
+    const auto text = [](const kestrune::PlacedCribList& list) {
+      QStringList entries;
+      for (const auto& entry : list)
+        entries << QStringLiteral("%1@%2/%3").arg(entry.Crib).arg(entry.Offset).arg(entry.Period);
+      return entries.join(u'|');
+    };
+    return "placed cribs " + text(actual.placedCribs) + " instead of " + text(expected.placedCribs);
+  }
   return {};
 }
 

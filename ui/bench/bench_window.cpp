@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/bench/board_view.h"
 #include "ui/bench/crib_view.h"
 #include "ui/bench/key_grid.h"
 #include "ui/bench/keyboard_map.h"
@@ -70,14 +71,25 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   cribView_->setObjectName(QStringLiteral("CribView"));
   QDockWidget* cribDock = AddDock(cribView_, tr("Cribs"), "CribDock", Qt::BottomDockWidgetArea);
   tabifyDockWidget(periodDock, cribDock);
+  Follow(cribView_);
+
+  // The board reads the placed cribs with the ciphertext, the period and the square.
+  boardView_ = new BoardView(this);
+  boardView_->setObjectName(QStringLiteral("BoardView"));
+  QDockWidget* boardDock = AddDock(boardView_, tr("Board"), "BoardDock", Qt::BottomDockWidgetArea);
+  tabifyDockWidget(cribDock, boardDock);
+  Follow(boardView_, [](const bifid::SolverState& state) {
+    const auto letters = std::size_t(std::clamp(state.CipherLen, 0, bifid::CipherCapacity));
+    return std::string(state.CipherText, letters) + '|' + std::to_string(state.Period) + '|' +
+           std::string(state.KeySquare, std::size_t(bifid::CellCount));
+  });
   periodDock->raise();
-  // The tabs are switched from the keyboard with Ctrl+3 and Ctrl+4 (the View menu), which also put the
-  // focus in the panel; Tab does not stop on the tab bar itself.
+  // The tabs are switched from the keyboard with Ctrl+3, Ctrl+4 and Ctrl+6 (the View menu), which also put
+  // the focus in the panel; Tab does not stop on the tab bar itself.
   for (QTabBar* tabs : findChildren<QTabBar*>()) {
     tabs->setObjectName(QStringLiteral("PanelTabs"));
     tabs->setFocusPolicy(Qt::NoFocus);
   }
-  Follow(cribView_);
 
   notes_ = new NotesBox(this);
   notes_->setObjectName(QStringLiteral("BenchNotes"));
@@ -106,11 +118,30 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   connect(worksheet_, &WorksheetView::letterClicked, keyGrid_, &KeyGrid::highlightLetter);
   connect(periodView_, &PeriodView::periodChosen, &form_, &TBifid_GUI::SetAnyPeriod);
   connect(cribView_, &CribView::previewChanged, this, [this](const CribPreview& preview) {
-    keyGrid_->setPreview(preview.ForcedCells);
-    worksheet_->setPreview(preview.Period, preview.Offset, preview.Crib, preview.ForcedCells);
+    cribCells_ = preview.Period != 0 ? preview.ForcedCells : QString();
+    cribPeriod_ = preview.Period;
+    cribOffset_ = preview.Offset;
+    cribLetters_ = preview.Crib;
+    ShowPreview();
   });
-  connect(cribView_, &CribView::applyRequested, this, &BenchWindow::ApplyForcedCells);
+  connect(cribView_, &CribView::applyRequested, this,
+          [this](const QString& cells) { ApplyForcedCells(cells, tr("Apply crib")); });
   connect(cribView_, &CribView::cribsChanged, &form_, &TBifid_GUI::SetCribs);
+  connect(cribView_, &CribView::placeRequested, this,
+          [this](const QString& crib, std::int32_t period, std::int32_t offset) {
+            PlacedCribList placed = form_.PlacedCribs();
+            const PlacedCribEntry entry{crib, period, offset};
+            if (!placed.contains(entry)) placed.append(entry);
+            form_.SetPlacedCribs(placed);
+          });
+  connect(boardView_, &BoardView::placedCribsChanged, &form_, &TBifid_GUI::SetPlacedCribs);
+  connect(boardView_, &BoardView::applyRequested, this, &BenchWindow::ApplyForcedCells);
+  connect(boardView_, &BoardView::marksChanged, this, [this](const BoardMarks& marks) {
+    boardCells_ = marks.Cells;
+    worksheet_->setBoardMarks(marks.Covered, marks.Fixed);
+    ShowPreview();
+  });
+  connect(boardDock, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
   // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -262,6 +293,7 @@ void BenchWindow::BuildMenus() {
   goTo(tr("Go to the &period"), Qt::CTRL | Qt::Key_3, periodView_);
   goTo(tr("Go to the &cribs"), Qt::CTRL | Qt::Key_4, cribView_);
   goTo(tr("Go to the &notes"), Qt::CTRL | Qt::Key_5, notes_);
+  goTo(tr("Go to the &board"), Qt::CTRL | Qt::Key_6, boardView_);
   view->addSeparator();
   QMenu* panels = view->addMenu(tr("Panel&s"));
   panels->setObjectName(QStringLiteral("PanelsMenu"));
@@ -343,17 +375,30 @@ void BenchWindow::StateChanged() {
   }
 }
 
-void BenchWindow::ApplyForcedCells(const QString& forcedCells) {
+void BenchWindow::ShowPreview() {
+  const auto board = std::find_if(views_.begin(), views_.end(),
+                                  [this](const LiveView& view) { return view.widget == boardView_; });
+  if (board != views_.end() && Seen(*board) && !boardCells_.isEmpty()) {
+    keyGrid_->setPreview(boardCells_);
+    worksheet_->setPreview(form_.State().Period, 0, QString(), boardCells_);
+  } else {
+    keyGrid_->setPreview(cribCells_);
+    worksheet_->setPreview(cribPeriod_, cribOffset_, cribLetters_, cribCells_);
+  }
+}
+
+void BenchWindow::ApplyForcedCells(const QString& forcedCells, const QString& stepName) {
   std::string cells(form_.State().KeySquare, std::size_t(bifid::CellCount));
   for (int cell = 0; cell < bifid::CellCount && cell < forcedCells.size(); ++cell) {
     const QChar forced = forcedCells[cell];
     if (forced >= u'A' && forced <= u'Z') cells[std::size_t(cell)] = char(forced.unicode());
   }
-  form_.SetSquare(cells, tr("Apply crib"));
+  form_.SetSquare(cells, stepName);
 }
 
 void BenchWindow::ExtrasChanged() {
   if (cribView_->cribs() != form_.Cribs()) cribView_->setCribs(form_.Cribs());
+  boardView_->setPlacedCribs(form_.PlacedCribs());
   if (notes_->Notes() != form_.Notes()) {
     const QSignalBlocker blocker(notes_);
     notes_->SetNotes(form_.Notes());

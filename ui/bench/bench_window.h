@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class TBifid_GUI;
 
 namespace kestrune {
 
+class BoardView;
 class CribView;
 class KeyGrid;
 class NotesBox;
@@ -71,8 +74,11 @@ class BenchWindow : public QMainWindow {
   void ShowKeyboardMap();
   void StateChanged();
   void ExtrasChanged();
-  // Writes a crib's forced cells (a letter, or '.' to leave the cell) into the square, one step.
-  void ApplyForcedCells(const QString& forcedCells);
+  // Writes cells (a letter, or '.' to leave the cell) into the square, one step named stepName.
+  void ApplyForcedCells(const QString& forcedCells, const QString& stepName);
+  // Shows in the grid and the worksheet the board's previewed cells while the board can be seen and has
+  // some, else the chosen crib placement's.
+  void ShowPreview();
 
   TBifid_GUI& form_;
   std::vector<LiveView> views_;
@@ -81,6 +87,11 @@ class BenchWindow : public QMainWindow {
   WorksheetView* worksheet_;
   PeriodView* periodView_;
   CribView* cribView_;
+  BoardView* boardView_;
+  QString cribCells_;  // the chosen crib placement's forced cells, empty for none
+  std::int32_t cribPeriod_ = 0, cribOffset_ = 0;
+  QString cribLetters_;
+  QString boardCells_;  // the board's previewed cells, empty for none
   NotesBox* notes_;
   StatusLine* status_;
   QDialog* keyboardMap_ = nullptr;

@@ -401,6 +401,13 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   apply_->setToolTip(
       tr("Writes the chosen placement's cells into the square (Enter in the placements does the "
          "same; Ctrl+Z undoes it)."));
+  place_ = new QPushButton(tr("&Place"));
+  place_->setObjectName(QStringLiteral("CribPlace"));
+  place_->setEnabled(false);
+  place_->setAccessibleName(tr("Place on the board"));
+  place_->setAccessibleDescription(
+      tr("Keeps the chosen placement on the board, where it is read together with every other placed crib."));
+  place_->setToolTip(tr("Keeps the chosen placement on the board, to be read with every other placed crib."));
 
   equations_ = new QPlainTextEdit;
   equations_->setObjectName(QStringLiteral("CribEquations"));
@@ -442,6 +449,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   top->addWidget(scope_);
   auto* applyRow = new QHBoxLayout;
   applyRow->addWidget(note_, 1);
+  applyRow->addWidget(place_);
   applyRow->addWidget(apply_);
   auto* placements = new QVBoxLayout;
   placements->addLayout(top);
@@ -460,7 +468,8 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   layout->addLayout(keptColumn, 1);
   setTabOrder(field_, scope_);
   setTabOrder(scope_, list_);
-  setTabOrder(list_, apply_);
+  setTabOrder(list_, place_);
+  setTabOrder(place_, apply_);
   setTabOrder(apply_, equations_);
   setTabOrder(equations_, kept_);
   setTabOrder(kept_, keep_);
@@ -481,6 +490,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   connect(scope_, &QComboBox::currentIndexChanged, this, &CribView::Changed);
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CribView::ShowChosen);
   connect(apply_, &QPushButton::clicked, this, &CribView::Apply);
+  connect(place_, &QPushButton::clicked, this, &CribView::Place);
   connect(keep_, &QPushButton::clicked, this, &CribView::Keep);
   connect(remove_, &QPushButton::clicked, this, &CribView::Remove);
   connect(kept_->selectionModel(), &QItemSelectionModel::currentChanged, this, &CribView::TakeKept);
@@ -591,6 +601,7 @@ void CribView::Update() {
   if (newList || newRange)
     SetNote(tr("Placing %1 %2\u2026").arg(QString::fromLatin1(requested_.Crib), Where(requested_)));
   apply_->setEnabled(false);
+  place_->setEnabled(false);
   if (!running_) Start();
 }
 
@@ -660,6 +671,7 @@ void CribView::ShowChosen() {
   const QString forced = ForcedText(placement->ForcedCells);
   const int forcedCount = ForcedCount(placement->ForcedCells);
   apply_->setEnabled(forcedCount > 0 && shownFor_ == requested_);
+  place_->setEnabled(shownFor_ == requested_);
 
   QStringList lines;
   lines << tr("%1 at offset %2 with period %3.").arg(crib).arg(placement->Offset).arg(placement->Period);
@@ -701,6 +713,12 @@ void CribView::Apply() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
   if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !(shownFor_ == requested_)) return;
   emit applyRequested(ForcedText(placement->ForcedCells));
+}
+
+void CribView::Place() {
+  const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
+  if (placement == nullptr || !(shownFor_ == requested_)) return;
+  emit placeRequested(QString::fromLatin1(shownFor_.Crib), placement->Period, placement->Offset);
 }
 
 void CribView::Keep() {

@@ -73,6 +73,8 @@ class CribView : public QWidget {
   void applyRequested(const QString& forcedCells);
   // The kept cribs changed by the user's Keep or Remove.
   void cribsChanged(const QStringList& cribs);
+  // The user asked to put the chosen placement on the board: the crib's letters at offset under period.
+  void placeRequested(const QString& crib, std::int32_t period, std::int32_t offset);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -114,6 +116,7 @@ class CribView : public QWidget {
   void SetNote(const QString& text);
   void Emit(const CribPreview& preview);
   void Apply();
+  void Place();
   void Keep();
   void Remove();
   void TakeKept(const QModelIndex& index);
@@ -137,6 +140,7 @@ class CribView : public QWidget {
   PlacementModel* model_;
   QTreeView* list_;
   QPushButton* apply_;
+  QPushButton* place_;
   QPlainTextEdit* equations_;
   QStringListModel* keptModel_;
   // What setCribs last took and the kept list it left, so that the same list given again, the kept list

@@ -126,6 +126,13 @@ void WorksheetView::setPreview(std::int32_t period, std::int32_t offset, const Q
   Restyle(false);
 }
 
+void WorksheetView::setBoardMarks(const std::vector<bool>& covered, const std::vector<bool>& fixed) {
+  if (covered == boardCovered_ && fixed == boardFixed_) return;
+  boardCovered_ = covered;
+  boardFixed_ = fixed;
+  viewport()->update();
+}
+
 QString WorksheetView::text() const {
   if (lines_.empty()) return Note();
   QString all;
@@ -455,6 +462,27 @@ void WorksheetView::paintEvent(QPaintEvent* event) {
     if (source.isEmpty()) continue;
     painter.drawImage(QRectF(source.translated(-scroll)), canvas_,
                       QRectF(source.topLeft() * ratio, source.size() * ratio));
+  }
+
+  // The board's marks: a line under each marked plaintext letter of the rows in view.
+  if (!boardCovered_.empty() || !boardFixed_.empty()) {
+    const auto marked = [](const std::vector<bool>& marks, std::int32_t p) {
+      return p >= 0 && std::size_t(p) < marks.size() && marks[std::size_t(p)];
+    };
+    for (int row = 0; row < rowCount(); ++row) {
+      const QRect first = characterRect(row, 0);
+      if (first.bottom() < event->rect().top() || first.top() > event->rect().bottom()) continue;
+      for (int column = 0; column < rows_[std::size_t(row)].length; ++column) {
+        const Place place = PlaceAt(row, column);
+        if (place.kind != Place::Plain) continue;
+        const bool fixed = marked(boardFixed_, place.position);
+        if (!fixed && !marked(boardCovered_, place.position)) continue;
+        const QRect cell = characterRect(row, column);
+        painter.fillRect(
+            QRect(cell.left() + 1, cell.bottom() - (fixed ? 2 : 1), cell.width() - 2, fixed ? 3 : 2),
+            fixed ? QColor(PreviewInk) : QColor(FixedInk));
+      }
+    }
   }
 
   if (hasFocus() && !rows_.empty()) {

@@ -35,6 +35,11 @@ class WorksheetView : public QAbstractScrollArea {
   // plaintext shows only while period is the state's period; the crib's letters show under any.
   void setPreview(std::int32_t period, std::int32_t offset, const QString& crib, const QString& forcedCells);
 
+  // Marks plaintext positions for the board: those a placed crib covers (underlined) and those the
+  // board's previewed cells fix (underlined thicker, in the preview's colour). Positions beyond either
+  // list are not marked; empty lists mark nothing.
+  void setBoardMarks(const std::vector<bool>& covered, const std::vector<bool>& fixed);
+
   // The lines as shown (whole plaintext unwrapped), each followed by a line break; a note when there is
   // nothing to show.
   QString text() const;
@@ -129,6 +134,9 @@ class WorksheetView : public QAbstractScrollArea {
   std::string previewForced_;          // 25 cells
   std::vector<std::uint8_t> preview_;  // per plaintext position
   std::string previewLetters_;         // per plaintext position: the letter the preview shows, or 0
+
+  std::vector<bool> boardCovered_;  // per plaintext position
+  std::vector<bool> boardFixed_;
 
   char picked_ = 0;
   std::vector<bool> fed_;  // per plaintext position: fed by the picked letter

@@ -297,7 +297,7 @@ void SessionController::TakeOver(const Session& session, const QString& stepName
   QUndoStack* history = form_.UndoStack();
   history->beginMacro(stepName);
   form_.ReplaceState(session.state, stepName);
-  form_.SetExtras({session.cribs, session.notes}, stepName);
+  form_.SetExtras({session.cribs, session.notes, session.placedCribs}, stepName);
   history->push(new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
                                        [this](FileCell cell) { SetFile(cell); }));
   history->endMacro();
@@ -318,7 +318,7 @@ void SessionController::Saved(const QString& path) {
 
 void SessionController::OpenAtStart(const Session& session, const QString& path) {
   form_.ReplaceState(session.state, tr("Open %1").arg(DisplayName(path)));
-  form_.SetExtras({session.cribs, session.notes}, tr("Open %1").arg(DisplayName(path)));
+  form_.SetExtras({session.cribs, session.notes, session.placedCribs}, tr("Open %1").arg(DisplayName(path)));
   form_.UndoStack()->clear();
   const QString absolute = QFileInfo(path).absoluteFilePath();
   SetFile(std::make_shared<SessionFileRef>(SessionFileRef{absolute, DiskDigest(absolute)}));
@@ -365,7 +365,7 @@ bool SessionController::SaveTo(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!MayOverwrite(absolute)) return false;
   try {
-    WriteSessionFile(absolute, Session{form_.State(), form_.Cribs(), form_.Notes()});
+    WriteSessionFile(absolute, Session{form_.State(), form_.Cribs(), form_.Notes(), form_.PlacedCribs()});
   } catch (const SessionError& error) {
     QWidget* parent = DialogParent();
     const FocusReturn back(parent);
@@ -593,7 +593,7 @@ void SessionController::WriteRecovery() {
     return;
   }
   try {
-    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes()}, file_->path);
+    recovery_.Post(Session{form_.State(), form_.Cribs(), form_.Notes(), form_.PlacedCribs()}, file_->path);
   } catch (const SessionError& error) {
     RecoveryIsOff(error.Message());
   }

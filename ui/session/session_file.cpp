@@ -195,6 +195,36 @@ QByteArray Encoded(const QJsonValue& value) {
   return array.mid(1, array.size() - 2);
 }
 
+// The optional "placedCribs" member: files written before the board have none.
+PlacedCribList PlacedCribs(const QJsonObject& object, const QString& name) {
+  PlacedCribList list;
+  const QJsonValue value = object.value(QLatin1StringView("placedCribs"));
+  if (value.isUndefined()) return list;
+  const auto damaged = [&name] {
+    Damaged(name, QStringLiteral("placedCribs"),
+            Tr("a list of cribs, each with a \"crib\" of letters A to Z, a \"period\" of 1 or more and an "
+               "\"offset\" from 0 to %1")
+                .arg(bifid::CipherCapacity - 1));
+  };
+  if (!value.isArray()) damaged();
+  for (const QJsonValue& item : value.toArray()) {
+    if (!item.isObject()) damaged();
+    const QJsonObject entry = item.toObject();
+    const QJsonValue crib = entry.value(QLatin1StringView("crib"));
+    const std::optional<std::int64_t> period =
+        WholeNumber(entry.value(QLatin1StringView("period")), 1, SessionPeriodLimit);
+    const std::optional<std::int64_t> offset =
+        WholeNumber(entry.value(QLatin1StringView("offset")), 0, bifid::CipherCapacity - 1);
+    const QString letters = crib.toString();
+    const bool lettersOnly = !letters.isEmpty() && std::all_of(letters.begin(), letters.end(), [](QChar c) {
+      return c >= u'A' && c <= u'Z';
+    });
+    if (!crib.isString() || !lettersOnly || !period || !offset) damaged();
+    list.append({letters, static_cast<std::int32_t>(*period), static_cast<std::int32_t>(*offset)});
+  }
+  return list;
+}
+
 }  // namespace
 
 SessionError::SessionError(const QString& message) : std::runtime_error(message.toStdString()) {}
@@ -249,6 +279,15 @@ QByteArray SessionBytes(const Session& session) {
   add("square", Encoded(QString::fromLatin1(square)));
   add("pasted", Encoded(pasted));
   add("cribs", QJsonDocument(cribs).toJson(QJsonDocument::Compact));
+  if (!session.placedCribs.isEmpty()) {
+    QJsonArray placed;
+    for (const PlacedCribEntry& entry : session.placedCribs) {
+      placed.append(QJsonObject{{QStringLiteral("crib"), entry.Crib},
+                                {QStringLiteral("period"), entry.Period},
+                                {QStringLiteral("offset"), entry.Offset}});
+    }
+    add("placedCribs", QJsonDocument(placed).toJson(QJsonDocument::Compact));
+  }
   add("notes", Encoded(session.notes), true);
   bytes += "}\n";
   return bytes;
@@ -320,6 +359,7 @@ Session ParseSession(QByteArrayView bytes, const QString& name) {
   Session session;
   session.notes = Text(object, name, QStringLiteral("notes"));
   for (const QJsonValue& crib : cribs) session.cribs.append(crib.toString());
+  session.placedCribs = PlacedCribs(object, name);
   bifid::SolverState& state = session.state;
   bifid::LoadCipherText(state, pasted);
   state.Period = static_cast<std::int32_t>(*period);

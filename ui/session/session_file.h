@@ -12,15 +12,17 @@
 #include <string_view>
 
 #include "core/solver_state.h"
+#include "ui/session/placed_crib.h"
 
 namespace kestrune {
 
 // What a session holds: the solver state (its plaintext recomputed when read, never stored), the cribs
-// tried and the user's notes.
+// tried, the user's notes and the cribs placed on the board.
 struct Session {
   bifid::SolverState state;
   QStringList cribs;
   QString notes;
+  PlacedCribList placedCribs = {};  // defaulted, so that a session written as {state, cribs, notes} has none
 };
 
 // A session file that cannot be read or written. what() is one line, in UTF-8, that names the file and
@@ -50,7 +52,9 @@ QString PastedText(const bifid::SolverState& state);
 std::string_view KeptPaste(const bifid::SolverState& state);
 
 // The session as a file's bytes: indented UTF-8 JSON with "format" and "version" first, then "period",
-// "square", "pasted" (KeptPaste with each CR LF written as one line break), "cribs" and "notes". A period
+// "square", "pasted" (KeptPaste with each CR LF written as one line break), "cribs", "placedCribs" (a list
+// of objects with "crib", "period" and "offset"; left out when there are none, as files written before
+// the board have it) and "notes". A period
 // below 1 is written as 0 (none chosen: the window treats both alike); a cell holding anything but "A".."Z"
 // is written as ".".
 QByteArray SessionBytes(const Session& session);
@@ -62,7 +66,9 @@ QByteArray SessionBytes(const Session& session);
 // "format" other than "kestrune-session", a "version" other than 1, a missing member or one of the
 // wrong type, a period outside 0..SessionPeriodLimit, a square that is not 25 of "A".."Z" and ".", a
 // pasted text with characters beyond U+00FF or longer than PasteBuffer keeps (999, each line break
-// counting as two), and cribs that are not all texts.
+// counting as two), cribs that are not all texts, and a "placedCribs" member (optional: files without it
+// open with no placed cribs) that is not a list of objects each with a "crib" of one or more letters
+// "A".."Z", a "period" from 1 to SessionPeriodLimit and an "offset" from 0 to 799.
 Session ParseSession(QByteArrayView bytes, const QString& name);
 
 // SessionBytes of a session about to be written to path. Throws SessionError, naming path, when they are

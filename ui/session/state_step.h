@@ -10,15 +10,17 @@
 #include <functional>
 
 #include "core/solver_state.h"
+#include "ui/session/placed_crib.h"
 
 namespace kestrune {
 
 // What a solve keeps beside the solver state, all of it saved with the session and all of it in the undo
-// history: the cribs kept and the user's notes. A new kind of extra is one more member here (compared by
+// history: the cribs kept, the user's notes and the cribs placed on the board. A new kind of extra is one more member here (compared by
 // the defaulted ==); every step then snapshots it without further work.
 struct SolveExtras {
   QStringList cribs;
   QString notes;
+  PlacedCribList placed;
 
   friend bool operator==(const SolveExtras&, const SolveExtras&) = default;
 };
