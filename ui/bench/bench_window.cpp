@@ -2,6 +2,7 @@
 #include "ui/bench/bench_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include "ui/bench/crib_view.h"
 #include "ui/bench/key_grid.h"
 #include "ui/bench/period_view.h"
+#include "ui/bench/search_view.h"
 #include "ui/bench/status_line.h"
 #include "ui/bench/worksheet_view.h"
 #include "ui/main_form.h"
@@ -57,13 +59,22 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   QDockWidget* cribDock = AddDock(cribView_, tr("Cribs"), "CribDock", Qt::BottomDockWidgetArea);
   tabifyDockWidget(periodDock, cribDock);
   periodDock->raise();
-  // The tabs are switched from the keyboard with Ctrl+3 and Ctrl+4 (the View menu), which also put the
-  // focus in the panel; Tab does not stop on the tab bar itself.
+  Follow(cribView_);
+
+  searchView_ = new SearchView(this);
+  searchView_->setObjectName(QStringLiteral("SearchView"));
+  searchDock_ = AddDock(searchView_, tr("Search"), "SearchDock", Qt::BottomDockWidgetArea);
+  tabifyDockWidget(cribDock, searchDock_);
+  periodDock->raise();
+  // A search starts from the state as it is when asked, whether or not its tab is in front: it is told of
+  // every change (a copy, nothing more), not only while seen.
+  searchView_->refresh(form_.State());
+  // The tabs are switched from the keyboard with Ctrl+3, Ctrl+4 and Ctrl+6 (the View menu), which also put
+  // the focus in the panel; Tab does not stop on the tab bar itself.
   for (QTabBar* tabs : findChildren<QTabBar*>()) {
     tabs->setObjectName(QStringLiteral("PanelTabs"));
     tabs->setFocusPolicy(Qt::NoFocus);
   }
-  Follow(cribView_);
 
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName(QStringLiteral("BenchNotes"));
@@ -94,6 +105,17 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   });
   connect(cribView_, &CribView::applyRequested, this, &BenchWindow::ApplyForcedCells);
   connect(cribView_, &CribView::cribsChanged, &form_, &TBifid_GUI::SetCribs);
+  connect(searchView_, &SearchView::previewChanged, this, [this](std::int32_t period, const QString& cells) {
+    keyGrid_->setPreview(cells);
+    worksheet_->setPreview(period, 0, QString(), cells);
+  });
+  connect(searchView_, &SearchView::takeRequested, this, &BenchWindow::TakeSearched);
+  connect(periodView_, &PeriodView::settleRequested, this, [this] {
+    ShowSearch();
+    searchView_->settlePeriod();
+  });
+  connect(searchView_, &SearchView::periodSettled, periodView_,
+          [this](std::int32_t, const QString& note) { periodView_->setSearchNote(note); });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->toPlainText()); });
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
@@ -223,12 +245,20 @@ void BenchWindow::BuildMenus() {
   goTo(tr("Go to the &period"), Qt::CTRL | Qt::Key_3, periodView_);
   goTo(tr("Go to the &cribs"), Qt::CTRL | Qt::Key_4, cribView_);
   goTo(tr("Go to the &notes"), Qt::CTRL | Qt::Key_5, notes_);
+  goTo(tr("Go to the &search"), Qt::CTRL | Qt::Key_6, searchView_);
+  QAction* search = view->addAction(tr("Search for the s&quare"), this, [this] {
+    ShowSearch();
+    searchView_->start();
+  });
+  search->setObjectName(QStringLiteral("SearchAction"));
+  search->setShortcut(QKeySequence(Qt::Key_F5));
   view->addSeparator();
   QMenu* panels = view->addMenu(tr("&Panels"));
   for (QDockWidget* dock : docks_) panels->addAction(dock->toggleViewAction());
 }
 
 void BenchWindow::StateChanged() {
+  searchView_->refresh(form_.State());
   for (LiveView& view : views_) {
     if (Seen(view)) {
       Refresh(view);
@@ -245,6 +275,32 @@ void BenchWindow::ApplyForcedCells(const QString& forcedCells) {
     if (forced >= u'A' && forced <= u'Z') cells[std::size_t(cell)] = char(forced.unicode());
   }
   form_.SetSquare(cells, tr("Apply crib"));
+}
+
+void BenchWindow::TakeSearched(std::int32_t period, const QString& cells) {
+  bifid::SolverState state = form_.State();
+  for (int cell = 0; cell < bifid::CellCount && cell < cells.size(); ++cell) {
+    const QChar taken = cells[cell];
+    if (taken >= u'A' && taken <= u'Z') state.KeySquare[cell] = char(taken.unicode());
+  }
+  if (period < 1 || period == state.Period) {
+    form_.SetSquare(std::string(state.KeySquare, std::size_t(bifid::CellCount)), tr("Take searched square"));
+  } else {
+    // A square settled under another period reads only with that period: both change in one step.
+    state.Period = period;
+    form_.ReplaceState(state, tr("Take searched square"));
+  }
+}
+
+void BenchWindow::ShowSearch() {
+  searchDock_->show();
+  searchDock_->raise();
+  searchView_->setEnabled(true);
+}
+
+void BenchWindow::closeEvent(QCloseEvent* event) {
+  searchView_->stop();
+  QMainWindow::closeEvent(event);
 }
 
 void BenchWindow::ExtrasChanged() {

@@ -19,10 +19,11 @@ namespace kestrune {
 class CribView;
 class KeyGrid;
 class PeriodView;
+class SearchView;
 class StatusLine;
 class WorksheetView;
 
-// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs and notes in docks,
+// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs, search and notes in docks,
 // the status line below, and File, Edit and View menus. Every change goes through the form's operations;
 // every view is redrawn from form.State() after each change, at once when it is visible and otherwise
 // when it is next shown. Views never talk to each other: this window wires what one asks to the form or
@@ -36,6 +37,8 @@ class BenchWindow : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Closing the bench ends a search under way.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // A view that is redrawn from the state: at once while it can be seen, else when it comes into view. A
@@ -61,6 +64,10 @@ class BenchWindow : public QMainWindow {
   void ExtrasChanged();
   // Writes a crib's forced cells (a letter, or '.' to leave the cell) into the square, one step.
   void ApplyForcedCells(const QString& forcedCells);
+  // Writes a searched square's cells (a letter, or '.' to leave the cell) under its period, one step.
+  void TakeSearched(std::int32_t period, const QString& cells);
+  // Shows the search panel in front.
+  void ShowSearch();
 
   TBifid_GUI& form_;
   std::vector<LiveView> views_;
@@ -69,6 +76,8 @@ class BenchWindow : public QMainWindow {
   WorksheetView* worksheet_;
   PeriodView* periodView_;
   CribView* cribView_;
+  SearchView* searchView_;
+  QDockWidget* searchDock_;
   QPlainTextEdit* notes_;
   StatusLine* status_;
 };

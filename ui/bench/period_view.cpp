@@ -148,6 +148,17 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   use_->setAccessibleName(tr("Use period"));
   use_->setAccessibleDescription(tr("Makes the period in the field the one the worksheet is read with."));
 
+  // Search settles what the evidence leaves in doubt; the search view does the work and reports here.
+  settle_ = new QPushButton(tr("Settle by &search"));
+  settle_->setObjectName(QStringLiteral("SettleBySearch"));
+  settle_->setAccessibleDescription(
+      tr("Searches for the square under the candidate periods, strongest first, until one reads as English."));
+  searchNote_ = new QLabel;
+  searchNote_->setObjectName(QStringLiteral("PeriodSearchNote"));
+  searchNote_->setWordWrap(true);
+  searchNote_->setAccessibleName(tr("Period settled by search"));
+  searchNote_->hide();
+
   auto* chooser = new QHBoxLayout;
   chooser->addWidget(spinLabel);
   chooser->addWidget(spin_, 1);
@@ -156,6 +167,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   side->addWidget(candidatesLabel);
   side->addWidget(candidates_, 1);
   side->addLayout(chooser);
+  side->addWidget(settle_);
+  side->addWidget(searchNote_);
   auto* main = new QVBoxLayout;
   main->addWidget(chartView_, 1);
   main->addWidget(summary_);
@@ -164,6 +177,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   layout->addLayout(side, 2);
   setTabOrder(candidates_, spin_);
   setTabOrder(spin_, use_);
+  setTabOrder(use_, settle_);
 
   connect(chart_, &QChart::plotAreaChanged, this, &PeriodView::PlaceMarks);
   connect(bars_, &QBarSet::clicked, this, [this](int category) {
@@ -179,6 +193,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   });
   connect(candidates_, &QTreeWidget::itemActivated, this, &PeriodView::ChooseFromList);
   connect(use_, &QPushButton::clicked, this, &PeriodView::UseSpinValue);
+  connect(settle_, &QPushButton::clicked, this, &PeriodView::settleRequested);
 
   Update();
 }
@@ -189,6 +204,11 @@ void PeriodView::refresh(const bifid::SolverState& state) {
   period_ = state.Period;
   stale_ = true;
   if (isVisible()) Update();
+}
+
+void PeriodView::setSearchNote(const QString& note) {
+  searchNote_->setText(note);
+  searchNote_->setVisible(!note.isEmpty());
 }
 
 void PeriodView::showEvent(QShowEvent* event) {
