@@ -2,7 +2,7 @@
 // keystroke with the bench closed, offscreen, 800 letters. Two windows take the same keystrokes in turn,
 // so that both figures see the same moments of a shared machine; the thread's processor time is given
 // beside the wall-clock time, since other programs on a busy machine stretch only the latter.
-// Usage: bench_window_bench [KEYSTROKES]   (default 2000 per period)
+// Usage: bench_window_bench [KEYSTROKES] [period|cribs|search]   (default 2000 per period, every panel)
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/latency.h"
@@ -78,8 +80,12 @@ Stroke Keystroke(TBifid_GUI& form, int cell, char key) {
   return {clock.nsecsElapsed() / 1000.0, ThreadMicroseconds() - processor};
 }
 
-// With cribs true the crib panel is in front, a crib typed, instead of the period chart.
-void Run(int period, int keystrokes, bool cribs) {
+// Which panel is in front while the keystrokes are timed.
+enum Front { PeriodChart, CribPanel, SearchRunning };
+
+// The crib panel in front has a crib typed; the search panel in front has a search running all along, on
+// every core but one.
+void Run(int period, int keystrokes, Front front) {
   std::mt19937 random(period);
   const QString ciphertext = Ciphertext(random);
 
@@ -98,10 +104,18 @@ void Run(int period, int keystrokes, bool cribs) {
   for (QDockWidget* dock : bench->findChildren<QDockWidget*>()) {
     if (!dock->isVisible()) std::abort();  // every view live
   }
-  if (cribs) {
+  if (front == CribPanel) {
     for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
       if (dock->objectName() == "CribDock") dock->raise();
     QTest::keyClicks(bench->findChild<QWidget*>("CribField"), "thereforeitis");
+  }
+  if (front == SearchRunning) {
+    for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
+      if (dock->objectName() == "SearchDock") dock->raise();
+    QApplication::processEvents();
+    bench->findChild<QSpinBox*>("SearchLimit")->setValue(3600);  // random letters never settle: it runs on
+    QTest::mouseClick(bench->findChild<QPushButton*>("SearchStart"), Qt::LeftButton);
+    if (!bench->findChild<QPushButton*>("SearchStop")->isEnabled()) std::abort();
   }
   PaintCounter counter;
   bench->centralWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&counter);
@@ -132,11 +146,15 @@ void Run(int period, int keystrokes, bool cribs) {
     pairRatio.push_back(a.wall / b.wall);
   }
   if (std::memcmp(open.State().KeySquare, closed.State().KeySquare, 25) != 0) std::abort();
+  if (front == SearchRunning && !bench->findChild<QPushButton*>("SearchStop")->isEnabled()) std::abort();
 
   const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
   const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
   std::printf("period %2d, %d keystrokes in the main square at 800 letters, %s in front (microseconds)\n",
-              period, keystrokes, cribs ? "the crib panel with a crib typed" : "the period chart");
+              period, keystrokes,
+              front == CribPanel       ? "the crib panel with a crib typed"
+              : front == SearchRunning ? "the search panel with a search running"
+                                       : "the period chart");
   std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
               ow.p99);
   std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);
@@ -158,7 +176,12 @@ int main(int argc, char* argv[]) {
 
   const auto answer = kestrune::bench::AnswerMessages();
 
-  for (bool cribs : {false, true})
-    for (int period : {5, 11}) Run(period, keystrokes, cribs);
+  // A second argument names one panel: period, cribs or search.
+  const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+  const std::pair<Front, const char*> fronts[] = {{PeriodChart, "period"}, {CribPanel, "cribs"}, {SearchRunning, "search"}};
+  for (const auto& [front, name] : fronts) {
+    if (!only.isEmpty() && only != QLatin1StringView(name)) continue;
+    for (int period : {5, 11}) Run(period, keystrokes, front);
+  }
   return 0;
 }

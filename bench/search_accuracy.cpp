@@ -1,8 +1,8 @@
 // How well the square search solves: English plaintexts from the held-out text, random key squares. Prints
 // the search's speed on one core, the share of texts solved within a time on two threads, with cells fixed,
 // the period settled by search, and the decisive test's false positives.
-// Usage: search_accuracy [PART] [TRIALS] [SEED]   (PART: all, speed, solve, fixed, period, false, calibrate;
-//        defaults: all, 40, 1)
+// Usage: search_accuracy [PART] [TRIALS] [SEED]   (PART: all, speed, solve, solve150, solve200, solve300,
+//        fixed, period, period150, period200, false, calibrate; defaults: all, 40, 1)
 // Times are CPU times of one thread: the machine this runs on is shared, so wall-clock times would measure
 // the other work. A run "on two threads" is two independent searches of different seeds, as the bench's
 // search view runs them, and takes as long as the quicker of the two to turn decisive; its time is its
@@ -211,6 +211,62 @@ void FalsePositives(const std::string& text, double speed, int trials, std::uint
   }
 }
 
+// The period settled by search, as the search view settles it: the candidates 2 to 20 in the order of the
+// period evidence, each stretch of SettleSchedule searched on two threads, until one turns decisive.
+void SettleTable(const std::string& text, double speed, int trials, std::uint64_t seed, int letters,
+                 double seconds) {
+  std::mt19937 random(unsigned(seed * 977 + std::uint64_t(letters)));
+  int settled = 0, wrong = 0;
+  std::int64_t wrongSearches = 0;
+  std::vector<double> times;
+  for (int t = 0; t < trials; ++t) {
+    const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
+    std::vector<std::int32_t> ranked;
+    for (const bifid::PeriodEvidence& candidate : bifid::RankPeriods(sample.Cipher, 2, 20))
+      ranked.push_back(candidate.Period);
+    double elapsed = 0;
+    std::int32_t found = 0;
+    std::size_t k = 0;
+    for (const bifid::SettleSlice& slice : bifid::SettleSchedule(ranked, seconds)) {
+      const auto budget = std::int64_t(slice.Seconds * speed);
+      double used = double(budget);
+      for (int thread = 0; thread < Threads && found == 0; ++thread) {
+        bifid::SearchRequest request;
+        request.CipherText = sample.Cipher;
+        request.Period = slice.Period;
+        std::fill(request.Fixed, request.Fixed + 25, bifid::EmptyCell);
+        request.Seed = seed * 104729 + std::uint64_t(t) * 1000 + k * 10 + std::uint64_t(thread);
+        request.MaxSteps = budget;
+        const bifid::SearchResult result = bifid::SearchSquare(request, never);
+        if (slice.Period != sample.Period) ++wrongSearches;
+        if (result.Decisive) {
+          found = slice.Period;
+          used = double(result.Steps);
+        }
+      }
+      elapsed += used / speed;
+      ++k;
+      if (found != 0) break;
+    }
+    if (found != sample.Period && std::getenv("KS_DEBUG"))
+      std::printf("  not settled: true period %d ranked %d, found %d\n", sample.Period,
+                  int(std::find(ranked.begin(), ranked.end(), sample.Period) - ranked.begin()) + 1, found);
+    if (found == sample.Period) {
+      ++settled;
+      times.push_back(elapsed);
+    } else {
+      if (found != 0) ++wrong;
+      times.push_back(INFINITY);
+    }
+  }
+  std::printf("%4d letters, periods 5-11, candidates 2-20, within %.0f s on %d threads: true period settled in "
+              "%5.1f %% of %d (median %.2f s, 90th pct %.2f s); a wrong period settled: %d (of %lld wrong-period "
+              "searches)\n",
+              letters, seconds, Threads, 100.0 * settled / trials, trials, Median(times), Quantile(times, 0.9),
+              wrong, static_cast<long long>(wrongSearches));
+  std::fflush(stdout);
+}
+
 // Scores of the true plaintexts, for setting the threshold: the lowest and a low quantile per length.
 void Calibrate(const std::string& text, int trials, std::uint64_t seed) {
   std::mt19937 random{unsigned(seed)};
@@ -248,6 +304,8 @@ int main(int argc, char** argv) {
   if (all || part == "solve" || part == "solve200") SolveTable(text, speed, trials, seed, 200, 2, 0);
   if (all || part == "solve" || part == "solve150") SolveTable(text, speed, trials, seed, 150, 10, 0);
   if (all || part == "fixed") SolveTable(text, speed, trials, seed, 80, 2, 8);
+  if (all || part == "period" || part == "period150") SettleTable(text, speed, trials, seed, 150, 30);
+  if (all || part == "period" || part == "period200") SettleTable(text, speed, trials, seed, 200, 30);
   if (all || part == "false") FalsePositives(text, speed, trials, seed, 2);
   return 0;
 }

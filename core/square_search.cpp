@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>  // TUNING
 #include <limits>
 #include <stdexcept>
 
@@ -102,23 +101,20 @@ struct Schedule {
   int RowMoveShare;       // one proposal in this many swaps two rows or two columns
 };
 
-Schedule ScheduleFor(std::int64_t /*letters*/) {
-  Schedule s{1.8, 120000, 20};
-  if (const char* e = std::getenv("KS_T")) s.StartPerWindow = std::atof(e);
-  if (const char* e = std::getenv("KS_C")) s.CycleSteps = std::atoll(e);
-  if (const char* e = std::getenv("KS_R")) s.RowMoveShare = std::atoi(e);
-  return s;
-}
+// Measured at 150 letters, ten texts each (search_accuracy solve150): a start of 1.8 per window and cycles of
+// 120,000 proposals solved all within 10 s, median 0.44 s; 2.6 per window or cycles of 40,000 or 300,000 were
+// slower, 1.2 per window left a longer tail.
+Schedule ScheduleFor(std::int64_t /*letters*/) { return {1.8, 120000, 20}; }
 
-// Cycles spent on a Decisive square before returning it, after the one under way: a square that reads as
-// English is near the true one but may still hold a few letters in wrong cells (about one in seven
-// decisive squares at 150 letters, before this), which plain descent by one swap does not set right.
-constexpr std::int64_t PolishCycles = 1;
+// Proposals spent on a Decisive square before returning it, the annealing going on as it was: a square
+// that reads as English may still hold a letter or two in wrong cells, which this sets right; a small share
+// of what finding it took.
+constexpr std::int64_t PolishSteps = 30000;
 
 // How often the stop flag is read and progress told: seldom enough to cost nothing, often enough that a
 // stop takes effect within a millisecond or so.
 constexpr std::int64_t CheckEvery = 256;
-constexpr std::int64_t ReportEvery = 4096;
+constexpr std::int64_t ReportEvery = 1024;
 
 class Annealer {
  public:
@@ -183,8 +179,7 @@ class Annealer {
         if (cost_ < bestCost_) {
           bestCost_ = cost_;
           best_ = cells_;
-          if (polishLeft < 0 && double(bestCost_) <= decisiveCost)
-            polishLeft = schedule.CycleSteps - cycleStep + schedule.CycleSteps * PolishCycles;
+          if (polishLeft < 0 && double(bestCost_) <= decisiveCost) polishLeft = PolishSteps;
         }
       } else {
         Apply(move);  // every move is its own inverse
@@ -308,16 +303,16 @@ std::vector<std::uint8_t> CipherIndices(std::string_view text) {
 }  // namespace
 
 double DecisiveScore(std::int64_t letters) {
-  if (const char* e = std::getenv("KS_D")) return std::atof(e);
   // Measured (bench/search_accuracy, the project's own prose, tetragrams from other books): the true
   // plaintexts of 100 letters or more score -4.75 at the lowest, medians near -4.25; the best squares of
-  // wrong periods, random letters and shuffled English reach about -6.3 + 100 / letters (-5.37 at 100
+  // wrong periods, random letters and shuffled English reach about -6.3 + 100 / letters (-5.3 at 100
   // letters, -5.7 at 150), and squares partly right at the true period anything between. The threshold
   // sits just under the true plaintexts, so that a square passing it reads as English and not merely
-  // better than noise. Under 100 letters the noise climbs towards English (-5.06 at 80) and the threshold
-  // rises a little with it; under 80 the two overlap and nothing is decisive.
+  // better than noise. Under 100 letters noise climbs fast towards English (shuffled English reached
+  // -4.83 at 80 letters in two seconds of search), and the threshold climbs faster: at 80 letters only a
+  // plaintext more English than most passes. Under 80 the two overlap and nothing is decisive.
   if (letters < 80) return std::numeric_limits<double>::infinity();
-  return -4.85 + 0.004 * double(std::max<std::int64_t>(0, 100 - letters));
+  return -4.85 + 0.015 * double(std::max<std::int64_t>(0, 100 - letters));
 }
 
 double TetragramScore(std::string_view plainText) {
@@ -420,16 +415,16 @@ std::vector<PeriodSearch> SearchPeriods(std::string_view cipherText, std::int32_
 }
 
 std::vector<SettleSlice> SettleSchedule(const std::vector<std::int32_t>& rankedPeriods, double totalSeconds) {
-  // A first round of a second for each of the strongest three and a quarter of that for the others lets a
-  // 150-letter text at its true period turn decisive nine times in ten (bench/search_accuracy).
-  constexpr double StrongSeconds = 1.0, OtherSeconds = 0.25;
-  constexpr std::size_t Strong = 3;
+  // The first round's seconds by rank. At 150 letters the strongest candidate is the true period four times
+  // in five and the first three hold it nineteen times in twenty (period_accuracy), so they get most; a
+  // second on two threads turns the true period decisive about seven times in ten (search_accuracy).
+  const auto firstRound = [](std::size_t rank) { return rank == 0 ? 1.5 : rank < 3 ? 1.0 : rank < 8 ? 0.5 : 0.25; };
   std::vector<SettleSlice> schedule;
   if (rankedPeriods.empty() || !(totalSeconds > 0)) return schedule;
   double left = totalSeconds;
   for (double scale = 1; left > 0; scale *= 2) {
     for (std::size_t i = 0; i < rankedPeriods.size() && left > 0; ++i) {
-      const double seconds = std::min(left, scale * (i < Strong ? StrongSeconds : OtherSeconds));
+      const double seconds = std::min(left, scale * firstRound(i));
       schedule.push_back({rankedPeriods[i], seconds});
       left -= seconds;
     }

@@ -41,7 +41,7 @@ struct SearchResult {
 // A text of fewer than four letters has no window to score: Score 0, never Decisive.
 SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>& stop);
 
-// The same search, calling progress (on the searching thread) with the best result so far every 4096
+// The same search, calling progress (on the searching thread) with the best result so far every 1024
 // proposals, and once more with the result returned. For a window that shows the search while it runs, or
 // ends it at a time of its own by setting stop from progress.
 SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>& stop,
@@ -80,8 +80,9 @@ struct SettleSlice {
 
 // The order and length of the searches that settle the period, for candidates ranked strongest first (as
 // RankPeriods gives them) and a total time: rounds over every candidate, each round twice as long as the
-// last, the three strongest given four times the share of the rest, since the true period is almost always
-// among them; every stretch a fresh search. Stretches are cut so that their sum never passes totalSeconds.
+// last, the strongest given the most (1.5 s in the first round, 1 s for the next two, 0.5 s down to the
+// eighth, 0.25 s for the rest), since the true period is almost always among them; every stretch a fresh
+// search. Stretches are cut so that their sum never passes totalSeconds.
 // Empty for no candidates or a total of zero or less.
 std::vector<SettleSlice> SettleSchedule(const std::vector<std::int32_t>& rankedPeriods, double totalSeconds);
 

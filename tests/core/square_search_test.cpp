@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/decipher.h"
 #include "tests/core/encipher.h"
@@ -324,6 +325,32 @@ TEST(SquareSearch, PeriodSearchStopsAtTheTextsLength) {
   const std::vector<PeriodSearch> searched = SearchPeriods("THEQUICKBROWN", 2, 500, 1, 50, Never);
   EXPECT_FALSE(searched.empty());
   for (const PeriodSearch& entry : searched) EXPECT_LE(entry.Period, 13);
+}
+
+TEST(SettleSchedule, StrongestFirstAndWithinTheTime) {
+  EXPECT_TRUE(SettleSchedule({}, 30).empty());
+  EXPECT_TRUE(SettleSchedule({7, 5}, 0).empty());
+  const std::vector<std::int32_t> ranked = {7, 14, 5, 9, 2, 3, 4, 6, 8, 10, 11, 12};
+  const std::vector<SettleSlice> schedule = SettleSchedule(ranked, 30);
+  ASSERT_GE(schedule.size(), ranked.size());
+  double total = 0;
+  for (std::size_t i = 0; i < schedule.size(); ++i) {
+    total += schedule[i].Seconds;
+    EXPECT_GT(schedule[i].Seconds, 0);
+    // The first round takes the candidates in their order.
+    if (i < ranked.size()) {
+      EXPECT_EQ(schedule[i].Period, ranked[i]);
+    }
+  }
+  EXPECT_NEAR(total, 30, 1e-9);
+  EXPECT_GT(schedule[0].Seconds, schedule[3].Seconds);  // the strongest get more than the rest
+  EXPECT_GE(schedule[3].Seconds, schedule[11].Seconds);
+  // Later rounds are longer than the first.
+  EXPECT_GT(schedule[ranked.size()].Seconds, schedule[0].Seconds);
+  // A short total is cut, never passed.
+  double shortTotal = 0;
+  for (const SettleSlice& slice : SettleSchedule(ranked, 2)) shortTotal += slice.Seconds;
+  EXPECT_NEAR(shortTotal, 2, 1e-9);
 }
 
 TEST(TetragramScore, EnglishAboveNoise) {

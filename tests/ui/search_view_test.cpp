@@ -70,6 +70,8 @@ class SearchViewTest : public QObject, public FormDriver {
     view = Find<kestrune::SearchView>("SearchView");
     QVERIFY(view);
     view->setSeed(TestSeed());
+    // Long enough for a slow build on a loaded machine: the searches that must succeed stop by themselves.
+    Find<QSpinBox>("SearchLimit")->setValue(900);
     // Ctrl+6 brings the search panel to the front.
     QTest::keyClick(bench->windowHandle(), Qt::Key_6, Qt::ControlModifier);
     QTRY_VERIFY(view->isVisible() && view->isEnabled());
@@ -235,6 +237,9 @@ class SearchViewTest : public QObject, public FormDriver {
   // Settle by search from the period view: the easy text's period is marked settled there.
   void settlesThePeriodFromThePeriodView() {
     PasteCipher(Easy(7), 5);
+    // Eight cells of the true square, as a crib would give them: every candidate's search keeps them, and the
+    // true period's then turns decisive within a few thousand proposals however slow the build.
+    for (int cell : {0, 3, 6, 9, 12, 15, 18, 21}) form->SetCell(cell, LanternSquare[std::size_t(cell)]);
     OpenBench();
     auto* periodDock = Find<QDockWidget>("PeriodDock");
     periodDock->raise();

@@ -157,6 +157,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   searchNote_->setObjectName(QStringLiteral("PeriodSearchNote"));
   searchNote_->setWordWrap(true);
   searchNote_->setAccessibleName(tr("Period settled by search"));
+  searchNote_->setAccessibleDescription(tr("The period under which a searched square read as English, or "
+                                           "which periods were tried."));
   searchNote_->hide();
 
   auto* chooser = new QHBoxLayout;

@@ -43,6 +43,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 constexpr std::int32_t FirstCandidate = 2;
 constexpr std::int32_t LastCandidate = 20;
 constexpr std::size_t ListedSquares = 10;
@@ -150,8 +154,9 @@ struct SearchView::Run {
       std::copy_n(Fixed.begin(), bifid::CellCount, request.Fixed);
       request.Seed = Seed + 1'000'003ULL * k + std::uint64_t(thread);
       request.MaxSteps = 0;
-      const Clock::time_point end =
-          Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(slice.Seconds));
+      // Each stretch ends on time, and the whole search by its limit however slowly the stretches began.
+      const Clock::time_point end = std::min(Clock::now() + Seconds(slice.Seconds), Started + Seconds(TotalSeconds));
+      if (Clock::now() >= end) break;
       std::atomic<bool> sliceStop{false};
       std::int64_t lastOffered = -1;
       const bifid::SearchResult result =
@@ -213,6 +218,7 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
   note_->setWordWrap(true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setAccessibleName(tr("Search note"));
+  note_->setAccessibleDescription(tr("What the search is doing, or how it ended."));
 
   const QFont fixedFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   plaintext_ = new QPlainTextEdit;
