@@ -178,7 +178,8 @@ int main(int argc, char* argv[]) {
 
   // A second argument names one panel: period, cribs or search.
   const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
-  const std::pair<Front, const char*> fronts[] = {{PeriodChart, "period"}, {CribPanel, "cribs"}, {SearchRunning, "search"}};
+  const std::pair<Front, const char*> fronts[] = {
+      {PeriodChart, "period"}, {CribPanel, "cribs"}, {SearchRunning, "search"}};
   for (const auto& [front, name] : fronts) {
     if (!only.isEmpty() && only != QLatin1StringView(name)) continue;
     for (int period : {5, 11}) Run(period, keystrokes, front);

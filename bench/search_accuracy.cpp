@@ -46,7 +46,8 @@ std::string LoadPlain(const char* path) {
 }
 
 // Share of letters the square deciphers as in plain.
-double RightShare(const std::string& cipher, std::int32_t period, const char* square, const std::string& plain) {
+double RightShare(const std::string& cipher, std::int32_t period, const char* square,
+                  const std::string& plain) {
   bifid::SolverState state;
   std::copy(cipher.begin(), cipher.end(), state.CipherText);
   state.CipherLen = std::int32_t(cipher.size());
@@ -125,7 +126,9 @@ Outcome SolveOnThreads(const Sample& sample, const char* fixed, std::int64_t bud
     outcome.Score = std::max(outcome.Score == 0 ? -99 : outcome.Score, result.Score);
     if (result.Decisive && right < SolvedShare) {
       outcome.WrongDecisive = true;
-      if (std::getenv("KS_DEBUG")) std::printf("  decisive at %.2f with %.0f %% right after %lld steps\n", result.Score, right * 100, (long long)result.Steps);
+      if (std::getenv("KS_DEBUG"))
+        std::printf("  decisive at %.2f with %.0f %% right after %lld steps\n", result.Score, right * 100,
+                    (long long)result.Steps);
     }
     if (right >= SolvedShare) {
       outcome.Solved = true;
@@ -148,7 +151,8 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
     std::fill(fixed, fixed + 25, bifid::EmptyCell);
     fixed[25] = 0;
     // Cells of the letters of one stretch of plaintext, as a crib would give them.
-    for (int placed = 0, i = int(random() % std::size_t(letters)); placed < fixedCells; i = (i + 1) % letters) {
+    for (int placed = 0, i = int(random() % std::size_t(letters)); placed < fixedCells;
+         i = (i + 1) % letters) {
       const std::size_t cell = sample.Square.find(sample.Plain[std::size_t(i)]);
       if (cell < 25 && fixed[cell] == bifid::EmptyCell) {
         fixed[cell] = sample.Square[cell];
@@ -160,10 +164,11 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
     wrong += outcome.WrongDecisive;
     times.push_back(outcome.Solved ? outcome.Steps / speed : INFINITY);
   }
-  std::printf("%4d letters, %2d cells fixed, within %4.1f s: solved %5.1f %% of %d (median %.2f s, 90th pct %.2f s); "
-              "decisive but wrong: %d\n",
-              letters, fixedCells, seconds, 100.0 * solved / trials, trials, Median(times), Quantile(times, 0.9),
-              wrong);
+  std::printf(
+      "%4d letters, %2d cells fixed, within %4.1f s: solved %5.1f %% of %d (median %.2f s, 90th pct %.2f s); "
+      "decisive but wrong: %d\n",
+      letters, fixedCells, seconds, 100.0 * solved / trials, trials, Median(times), Quantile(times, 0.9),
+      wrong);
   std::fflush(stdout);
 }
 
@@ -191,7 +196,8 @@ void FalsePositives(const std::string& text, double speed, int trials, std::uint
           for (char& c : sample.Cipher) c = "ABCDEFGHIKLMNOPQRSTUVWXYZ"[random() % 25];
         } else {
           std::string shuffled = sample.Plain;
-          for (std::size_t i = shuffled.size() - 1; i > 0; --i) std::swap(shuffled[i], shuffled[random() % (i + 1)]);
+          for (std::size_t i = shuffled.size() - 1; i > 0; --i)
+            std::swap(shuffled[i], shuffled[random() % (i + 1)]);
           sample.Cipher = bifid::fixtures::Encipher(shuffled, sample.Square, period);
         }
         bifid::SearchRequest request;
@@ -204,7 +210,8 @@ void FalsePositives(const std::string& text, double speed, int trials, std::uint
         decisive += result.Decisive;
         highest = std::max(highest, result.Score);
       }
-      std::printf("  %d decisive, highest %6.2f (threshold %5.2f)", decisive, highest, bifid::DecisiveScore(letters));
+      std::printf("  %d decisive, highest %6.2f (threshold %5.2f)", decisive, highest,
+                  bifid::DecisiveScore(letters));
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -259,11 +266,12 @@ void SettleTable(const std::string& text, double speed, int trials, std::uint64_
       times.push_back(INFINITY);
     }
   }
-  std::printf("%4d letters, periods 5-11, candidates 2-20, within %.0f s on %d threads: true period settled in "
-              "%5.1f %% of %d (median %.2f s, 90th pct %.2f s); a wrong period settled: %d (of %lld wrong-period "
-              "searches)\n",
-              letters, seconds, Threads, 100.0 * settled / trials, trials, Median(times), Quantile(times, 0.9),
-              wrong, static_cast<long long>(wrongSearches));
+  std::printf(
+      "%4d letters, periods 5-11, candidates 2-20, within %.0f s on %d threads: true period settled in "
+      "%5.1f %% of %d (median %.2f s, 90th pct %.2f s); a wrong period settled: %d (of %lld wrong-period "
+      "searches)\n",
+      letters, seconds, Threads, 100.0 * settled / trials, trials, Median(times), Quantile(times, 0.9), wrong,
+      static_cast<long long>(wrongSearches));
   std::fflush(stdout);
 }
 
@@ -277,8 +285,8 @@ void Calibrate(const std::string& text, int trials, std::uint64_t seed) {
       const std::size_t offset = random() % (text.size() - std::size_t(letters) + 1);
       scores.push_back(bifid::TetragramScore(text.substr(offset, std::size_t(letters))));
     }
-    std::printf("%4d: %6.2f %6.2f %6.2f  (threshold %5.2f)\n", letters, Quantile(scores, 0), Quantile(scores, 0.01),
-                Median(scores), bifid::DecisiveScore(letters));
+    std::printf("%4d: %6.2f %6.2f %6.2f  (threshold %5.2f)\n", letters, Quantile(scores, 0),
+                Quantile(scores, 0.01), Median(scores), bifid::DecisiveScore(letters));
   }
 }
 
@@ -288,9 +296,11 @@ int main(int argc, char** argv) {
   const std::string part = argc > 1 ? argv[1] : "all";
   const int trials = argc > 2 ? std::atoi(argv[2]) : 40;
   const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
-  const char* path = std::getenv("KESTRUNE_SEARCH_TEXT") ? std::getenv("KESTRUNE_SEARCH_TEXT") : KESTRUNE_TEST_TEXT;
+  const char* path =
+      std::getenv("KESTRUNE_SEARCH_TEXT") ? std::getenv("KESTRUNE_SEARCH_TEXT") : KESTRUNE_TEST_TEXT;
   const std::string text = LoadPlain(path);
-  std::printf("Text: %s (%zu letters), seed %llu\n", path, text.size(), static_cast<unsigned long long>(seed));
+  std::printf("Text: %s (%zu letters), seed %llu\n", path, text.size(),
+              static_cast<unsigned long long>(seed));
   std::mt19937 random{unsigned(seed)};
   const double speed = MeasureSpeed(text, 150, random);
   std::printf("Speed: %.0f proposals per second on one core (150 letters)\n", speed);

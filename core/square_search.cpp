@@ -54,7 +54,8 @@ class Random {
 // every machine: the acceptance test, and with it the whole search, then replays exactly from a seed.
 double PortableExp(double x) {
   if (x < -700) return 0;
-  // e^x = (e^(x / 2^k))^(2^k) with |x / 2^k| <= 1/2, where a short Taylor series is exact to double precision.
+  // e^x = (e^(x / 2^k))^(2^k) with |x / 2^k| <= 1/2, where a short Taylor series is exact to double
+  // precision.
   int halvings = 0;
   while (x < -0.5) {
     x /= 2;
@@ -96,9 +97,9 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
 // Tuning of the annealing, measured with bench/search_accuracy on the project's training prose. Temperatures
 // are in cost units (TetragramCostScale to a power of ten) over the whole text.
 struct Schedule {
-  double StartPerWindow;  // starting temperature per scored window
+  double StartPerWindow;    // starting temperature per scored window
   std::int64_t CycleSteps;  // proposals from the starting temperature down to zero
-  int RowMoveShare;       // one proposal in this many swaps two rows or two columns
+  int RowMoveShare;         // one proposal in this many swaps two rows or two columns
 };
 
 // Measured at 150 letters, ten texts each (search_accuracy solve150): a start of 1.8 per window and cycles of
@@ -166,7 +167,8 @@ class Annealer {
     while (maxSteps == 0 || steps < maxSteps) {
       if (steps % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) break;
       if (polishLeft == 0) break;
-      const double temperature = start * double(schedule.CycleSteps - cycleStep) / double(schedule.CycleSteps);
+      const double temperature =
+          start * double(schedule.CycleSteps - cycleStep) / double(schedule.CycleSteps);
       const Move move = Propose(schedule);
       Apply(move);
       const std::int64_t cost = Cost(cells_);
@@ -240,10 +242,12 @@ class Annealer {
         std::swap(cells_[std::size_t(move.A)], cells_[std::size_t(move.B)]);
         break;
       case 1:
-        for (int k = 0; k < 5; ++k) std::swap(cells_[std::size_t(move.A * 5 + k)], cells_[std::size_t(move.B * 5 + k)]);
+        for (int k = 0; k < 5; ++k)
+          std::swap(cells_[std::size_t(move.A * 5 + k)], cells_[std::size_t(move.B * 5 + k)]);
         break;
       default:
-        for (int k = 0; k < 5; ++k) std::swap(cells_[std::size_t(k * 5 + move.A)], cells_[std::size_t(k * 5 + move.B)]);
+        for (int k = 0; k < 5; ++k)
+          std::swap(cells_[std::size_t(k * 5 + move.A)], cells_[std::size_t(k * 5 + move.B)]);
         break;
     }
   }
@@ -257,13 +261,15 @@ class Annealer {
     for (int cell = 0; cell < 25; ++cell) where[cells[std::size_t(cell)]] = cell;
     for (int letter = 0; letter < Letters; ++letter) {
       int cell = where[std::size_t(letter)];
-      if (cell < 0) cell = stand_[std::size_t(letter)] >= 0 ? where[std::size_t(stand_[std::size_t(letter)])] : 0;
+      if (cell < 0)
+        cell = stand_[std::size_t(letter)] >= 0 ? where[std::size_t(stand_[std::size_t(letter)])] : 0;
       if (cell < 0) cell = 0;
       coordinate[std::size_t(2 * letter)] = std::uint8_t(cell / 5);
       coordinate[std::size_t(2 * letter + 1)] = std::uint8_t(cell % 5);
     }
     std::array<std::uint8_t, 25> plainOfCell;
-    for (int cell = 0; cell < 25; ++cell) plainOfCell[std::size_t(cell)] = plainIndex_[cells[std::size_t(cell)]];
+    for (int cell = 0; cell < 25; ++cell)
+      plainOfCell[std::size_t(cell)] = plainIndex_[cells[std::size_t(cell)]];
 
     const std::size_t length = rowSlot_.size();
     const std::uint8_t* rows = rowSlot_.data();
@@ -361,9 +367,11 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
   for (int letter = 0; letter < Letters; ++letter) {
     if (!used[std::size_t(letter)] && count[std::size_t(letter)] > 0) order.push_back(letter);
   }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return count[std::size_t(a)] > count[std::size_t(b)]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return count[std::size_t(a)] > count[std::size_t(b)]; });
   for (int letter = 0; letter < Letters; ++letter) {
-    if (letter != 'J' - 'A' && !used[std::size_t(letter)] && count[std::size_t(letter)] == 0) order.push_back(letter);
+    if (letter != 'J' - 'A' && !used[std::size_t(letter)] && count[std::size_t(letter)] == 0)
+      order.push_back(letter);
   }
   if (!used['J' - 'A'] && count['J' - 'A'] == 0) order.push_back('J' - 'A');
   std::size_t next = 0;
@@ -377,7 +385,8 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
   stand.fill(-1);
   stand['J' - 'A'] = 'I' - 'A';
   std::array<std::uint8_t, Letters> plainIndex{};
-  for (int letter = 0; letter < Letters; ++letter) plainIndex[std::size_t(letter)] = std::uint8_t(TetragramIndex(char('A' + letter)));
+  for (int letter = 0; letter < Letters; ++letter)
+    plainIndex[std::size_t(letter)] = std::uint8_t(TetragramIndex(char('A' + letter)));
 
   Annealer annealer(request, cipher, plainIndex, stand);
   annealer.Start(cells, fixed);
@@ -395,7 +404,8 @@ std::vector<PeriodSearch> SearchPeriods(std::string_view cipherText, std::int32_
   if (stepsEach < 1) throw std::invalid_argument("each period needs a step budget of 1 or more");
   CipherIndices(cipherText);  // refuses a byte outside A to Z
   std::vector<PeriodSearch> searched;
-  const auto letters = std::int32_t(std::min<std::size_t>(cipherText.size(), std::numeric_limits<std::int32_t>::max()));
+  const auto letters =
+      std::int32_t(std::min<std::size_t>(cipherText.size(), std::numeric_limits<std::int32_t>::max()));
   for (const PeriodEvidence& candidate : RankPeriods(cipherText, minPeriod, std::min(maxPeriod, letters))) {
     if (stop.load()) break;
     SearchRequest request;
@@ -418,7 +428,9 @@ std::vector<SettleSlice> SettleSchedule(const std::vector<std::int32_t>& rankedP
   // The first round's seconds by rank. At 150 letters the strongest candidate is the true period four times
   // in five and the first three hold it nineteen times in twenty (period_accuracy), so they get most; a
   // second on two threads turns the true period decisive about seven times in ten (search_accuracy).
-  const auto firstRound = [](std::size_t rank) { return rank == 0 ? 1.5 : rank < 3 ? 1.0 : rank < 8 ? 0.5 : 0.25; };
+  const auto firstRound = [](std::size_t rank) {
+    return rank == 0 ? 1.5 : rank < 3 ? 1.0 : rank < 8 ? 0.5 : 0.25;
+  };
   std::vector<SettleSlice> schedule;
   if (rankedPeriods.empty() || !(totalSeconds > 0)) return schedule;
   double left = totalSeconds;

@@ -13,18 +13,18 @@
 namespace bifid {
 
 struct SearchRequest {
-  std::string CipherText;        // letters A-Z, as SolverState::CipherText holds them
-  std::int32_t Period = 0;       // >= 1, as SolverState::Period
-  char Fixed[26] = {};           // per cell: a letter the search keeps there, or EmptyCell; zero at 25
+  std::string CipherText;   // letters A-Z, as SolverState::CipherText holds them
+  std::int32_t Period = 0;  // >= 1, as SolverState::Period
+  char Fixed[26] = {};      // per cell: a letter the search keeps there, or EmptyCell; zero at 25
   std::uint64_t Seed = 1;
-  std::int64_t MaxSteps = 0;     // proposals to try before returning; 0 means until stop is set
+  std::int64_t MaxSteps = 0;  // proposals to try before returning; 0 means until stop is set
 };
 
 struct SearchResult {
-  char Square[26] = {};          // the best square found: all 25 cells, Fixed cells as given; zero at 25
-  double Score = 0;              // mean log10 probability per 4-letter window of its plaintext
-  bool Decisive = false;         // Score is beyond what a wrong period or square reaches at this length
-  std::int64_t Steps = 0;        // proposals tried
+  char Square[26] = {};    // the best square found: all 25 cells, Fixed cells as given; zero at 25
+  double Score = 0;        // mean log10 probability per 4-letter window of its plaintext
+  bool Decisive = false;   // Score is beyond what a wrong period or square reaches at this length
+  std::int64_t Steps = 0;  // proposals tried
 };
 
 // Searches for the square under which the ciphertext, read with the period, gives the most English-like

@@ -106,12 +106,9 @@ struct FixedCase {
 };
 
 const FixedCase FixedCases[] = {
-    {"OneCell", "..........Q.............."},
-    {"WholeRow", ".....VWXYZ..............."},
-    {"WholeColumn", "A....B....C....D....E...."},
-    {"EightScattered", "E...T..A....O...N.I..S..R"},
-    {"AllButTwo", "ABCDEFGHIKLMNOPQRSTUVWX.."},
-    {"Full", "ZYXWVUTSRQPONMLKIHGFEDCBA"},
+    {"OneCell", "..........Q.............."},     {"WholeRow", ".....VWXYZ..............."},
+    {"WholeColumn", "A....B....C....D....E...."}, {"EightScattered", "E...T..A....O...N.I..S..R"},
+    {"AllButTwo", "ABCDEFGHIKLMNOPQRSTUVWX.."},   {"Full", "ZYXWVUTSRQPONMLKIHGFEDCBA"},
     {"HoldsJ", "J....................A..."},
 };
 
@@ -279,7 +276,8 @@ TEST_P(NoSolution, IsNeverDecisive) {
     for (char& c : cipher) c = "ABCDEFGHIKLMNOPQRSTUVWXYZ"[random() % 25];
   } else if (GetParam().kind == 2) {
     std::string shuffled = Plain(150);
-    for (std::size_t i = shuffled.size() - 1; i > 0; --i) std::swap(shuffled[i], shuffled[random() % (i + 1)]);
+    for (std::size_t i = shuffled.size() - 1; i > 0; --i)
+      std::swap(shuffled[i], shuffled[random() % (i + 1)]);
     cipher = fixtures::Encipher(shuffled, TestSquare(), 7);
   }
   const SearchResult result = SearchSquare(RequestFor(cipher, GetParam().period, 60'000), Never);
@@ -355,7 +353,8 @@ TEST(SettleSchedule, StrongestFirstAndWithinTheTime) {
 
 TEST(TetragramScore, EnglishAboveNoise) {
   EXPECT_EQ(TetragramScore("ABC"), 0);
-  EXPECT_GT(TetragramScore("THEREWASATIMEWHENTHEHOUSESTOODEMPTY"), TetragramScore("QXZVKQJXZWVQKXZJQVXKZWQJXVZKQXWZVJ"));
+  EXPECT_GT(TetragramScore("THEREWASATIMEWHENTHEHOUSESTOODEMPTY"),
+            TetragramScore("QXZVKQJXZWVQKXZJQVXKZWQJXVZKQXWZVJ"));
   // J reads as I, as the table counts it.
   EXPECT_EQ(TetragramScore("JNTHE"), TetragramScore("INTHE"));
 }

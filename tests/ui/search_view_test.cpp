@@ -2,6 +2,8 @@
 // the decisive stop on an easy text, the preview that changes nothing, taking the whole square or chosen
 // cells as one undo step each, the period settled by search, and closing the bench.
 // SPDX-License-Identifier: MIT
+#include "ui/bench/search_view.h"
+
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,7 +17,6 @@
 
 #include "bench_test_support.h"
 #include "ui/bench/bench_window.h"
-#include "ui/bench/search_view.h"
 
 using namespace kestrune_test;
 
@@ -145,8 +146,10 @@ class SearchViewTest : public QObject, public FormDriver {
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("square");
     QTest::addColumn<QString>("note");
-    QTest::newRow("no text") << false << "" << "No ciphertext yet";
-    QTest::newRow("letter twice") << true << "AA" << "A letter stands in two cells";
+    QTest::newRow("no text") << false << ""
+                             << "No ciphertext yet";
+    QTest::newRow("letter twice") << true << "AA"
+                                  << "A letter stands in two cells";
   }
   void refusesWhatCannotBeSearched() {
     QFETCH(bool, paste);
@@ -164,8 +167,8 @@ class SearchViewTest : public QObject, public FormDriver {
     QVERIFY2(Note().startsWith(note), qPrintable(Note()));
   }
 
-  // An easy text (the whole bench prose, some 250 letters) with a fixed seed: the search turns decisive and stops by itself; its best square
-  // reads the plaintext.
+  // An easy text (the whole bench prose, some 250 letters) with a fixed seed: the search turns decisive and
+  // stops by itself; its best square reads the plaintext.
   void stopsByItselfWhenDecisive() {
     PasteCipher(Easy(7), 7);
     OpenBench();
@@ -220,7 +223,8 @@ class SearchViewTest : public QObject, public FormDriver {
     } else {
       auto* cells = Find<QTableWidget>("SearchCells");
       // Cells 1 and 7 by the mouse, Ctrl held for the second.
-      QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cells->visualItemRect(cells->item(0, 1)).center());
+      QTest::mouseClick(cells->viewport(), Qt::LeftButton, {},
+                        cells->visualItemRect(cells->item(0, 1)).center());
       QTest::mouseClick(cells->viewport(), Qt::LeftButton, Qt::ControlModifier,
                         cells->visualItemRect(cells->item(1, 2)).center());
       Click("SearchTakeCells");

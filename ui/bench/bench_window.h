@@ -23,11 +23,11 @@ class SearchView;
 class StatusLine;
 class WorksheetView;
 
-// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs, search and notes in docks,
-// the status line below, and File, Edit and View menus. Every change goes through the form's operations;
-// every view is redrawn from form.State() after each change, at once when it is visible and otherwise
-// when it is next shown. Views never talk to each other: this window wires what one asks to the form or
-// to the view that shows it. Closing the window only hides it.
+// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs, search and notes in
+// docks, the status line below, and File, Edit and View menus. Every change goes through the form's
+// operations; every view is redrawn from form.State() after each change, at once when it is visible and
+// otherwise when it is next shown. Views never talk to each other: this window wires what one asks to the
+// form or to the view that shows it. Closing the window only hides it.
 class BenchWindow : public QMainWindow {
   Q_OBJECT
 

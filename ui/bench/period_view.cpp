@@ -151,14 +151,15 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   // Search settles what the evidence leaves in doubt; the search view does the work and reports here.
   settle_ = new QPushButton(tr("Settle by &search"));
   settle_->setObjectName(QStringLiteral("SettleBySearch"));
-  settle_->setAccessibleDescription(
-      tr("Searches for the square under the candidate periods, strongest first, until one reads as English."));
+  settle_->setAccessibleDescription(tr(
+      "Searches for the square under the candidate periods, strongest first, until one reads as English."));
   searchNote_ = new QLabel;
   searchNote_->setObjectName(QStringLiteral("PeriodSearchNote"));
   searchNote_->setWordWrap(true);
   searchNote_->setAccessibleName(tr("Period settled by search"));
-  searchNote_->setAccessibleDescription(tr("The period under which a searched square read as English, or "
-                                           "which periods were tried."));
+  searchNote_->setAccessibleDescription(
+      tr("The period under which a searched square read as English, or "
+         "which periods were tried."));
   searchNote_->hide();
 
   auto* chooser = new QHBoxLayout;

@@ -116,9 +116,9 @@ struct SearchView::Run {
   std::atomic<std::int32_t> DecisivePeriod{0};
   std::atomic<int> Finished{0};
 
-  std::mutex Lock;  // guards what follows
-  std::vector<Found> Best;  // the best distinct squares, best first
-  std::int64_t Version = 0;  // counts changes of Best
+  std::mutex Lock;             // guards what follows
+  std::vector<Found> Best;     // the best distinct squares, best first
+  std::int64_t Version = 0;    // counts changes of Best
   std::int32_t Searching = 0;  // the period searched now
   std::vector<std::int32_t> Tried;
   bool UserStopped = false;
@@ -155,7 +155,8 @@ struct SearchView::Run {
       request.Seed = Seed + 1'000'003ULL * k + std::uint64_t(thread);
       request.MaxSteps = 0;
       // Each stretch ends on time, and the whole search by its limit however slowly the stretches began.
-      const Clock::time_point end = std::min(Clock::now() + Seconds(slice.Seconds), Started + Seconds(TotalSeconds));
+      const Clock::time_point end =
+          std::min(Clock::now() + Seconds(slice.Seconds), Started + Seconds(TotalSeconds));
       if (Clock::now() >= end) break;
       std::atomic<bool> sliceStop{false};
       std::int64_t lastOffered = -1;
@@ -308,8 +309,9 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
   connect(settle_, &QPushButton::clicked, this, &SearchView::settlePeriod);
   connect(stop_, &QPushButton::clicked, this, &SearchView::stop);
   connect(results_, &QTreeWidget::currentItemChanged, this, &SearchView::ShowChosen);
-  connect(cells_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this] { takeChosen_->setEnabled(results_->currentItem() != nullptr && !cells_->selectedItems().isEmpty()); });
+  connect(cells_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    takeChosen_->setEnabled(results_->currentItem() != nullptr && !cells_->selectedItems().isEmpty());
+  });
   connect(takeAll_, &QPushButton::clicked, this, &SearchView::TakeAll);
   connect(takeChosen_, &QPushButton::clicked, this, &SearchView::TakeChosenCells);
   SetNote(tr("Search looks for the key square under the current period, keeping every filled cell."));
@@ -356,7 +358,8 @@ void SearchView::Begin(bool settle) {
   run->Fixed = fixed;
   run->Settle = settle;
   run->TotalSeconds = limit_->value();
-  if (!seedGiven_) seed_ = std::random_device()() * 0x100000001ULL + std::uint64_t(Clock::now().time_since_epoch().count());
+  if (!seedGiven_)
+    seed_ = std::random_device()() * 0x100000001ULL + std::uint64_t(Clock::now().time_since_epoch().count());
   run->Seed = seed_;
   seedGiven_ = false;
   if (settle) {
@@ -387,7 +390,8 @@ void SearchView::Begin(bool settle) {
   settle_->setEnabled(false);
   stop_->setEnabled(true);
   limit_->setEnabled(false);
-  QString what = settle ? tr("Settling the period by search") : tr("Searching under period %1").arg(input_.Period);
+  QString what =
+      settle ? tr("Settling the period by search") : tr("Searching under period %1").arg(input_.Period);
   if (letters < 80)
     what += u' ' + tr("(under 80 letters no square can be told from a wrong one for certain: it runs until "
                       "stopped or out of time)");
@@ -434,7 +438,8 @@ void SearchView::ShowFindings() {
   if (!best.empty()) {
     // Rebuilt only when the findings changed, keeping the chosen square chosen.
     QString chosen;
-    if (const QTreeWidgetItem* item = results_->currentItem()) chosen = item->data(PlainColumn, Qt::UserRole).toString();
+    if (const QTreeWidgetItem* item = results_->currentItem())
+      chosen = item->data(PlainColumn, Qt::UserRole).toString();
     const QSignalBlocker quiet(results_);
     results_->clear();
     QTreeWidgetItem* keep = nullptr;
@@ -495,15 +500,17 @@ void SearchView::Finish() {
   } else if (run.Settle) {
     QStringList names;
     for (std::int32_t period : tried) names << QString::number(period);
-    note = tr("Time is up: periods %1 were tried and none was settled by search.").arg(names.join(QStringLiteral(", ")));
+    note = tr("Time is up: periods %1 were tried and none was settled by search.")
+               .arg(names.join(QStringLiteral(", ")));
   } else {
-    note = tr("Time is up: no square reads as English beyond doubt under this period. The best found are "
-              "listed.");
+    note =
+        tr("Time is up: no square reads as English beyond doubt under this period. The best found are "
+           "listed.");
   }
   SetNote(note);
   if (run.Settle && !userStopped) {
-    emit periodSettled(decisive,
-                       decisive != 0 ? tr("The square reads as English under period %1.").arg(decisive) : note);
+    emit periodSettled(
+        decisive, decisive != 0 ? tr("The square reads as English under period %1.").arg(decisive) : note);
   }
   emit runningChanged(false);
 }
@@ -530,7 +537,8 @@ void SearchView::ShowChosen() {
 void SearchView::TakeAll() {
   const QTreeWidgetItem* item = results_->currentItem();
   if (item == nullptr) return;
-  emit takeRequested(item->data(PeriodColumn, Qt::UserRole).toInt(), item->data(PlainColumn, Qt::UserRole).toString());
+  emit takeRequested(item->data(PeriodColumn, Qt::UserRole).toInt(),
+                     item->data(PlainColumn, Qt::UserRole).toString());
 }
 
 void SearchView::TakeChosenCells() {
