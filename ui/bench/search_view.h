@@ -43,7 +43,7 @@ class SearchView : public QWidget {
   ~SearchView() override;
 
   // Takes the state searches start from (a copy, replaced by every call). A search under way goes on with
-  // what it started from; the note says when the ciphertext or the period changed since.
+  // what it started from, and its squares stay listed for that text and period until the next search.
   void refresh(const bifid::SolverState& state);
 
   bool running() const;
