@@ -2,7 +2,7 @@
 // keystroke with the bench closed, offscreen, 800 letters. Two windows take the same keystrokes in turn,
 // so that both figures see the same moments of a shared machine; the thread's processor time is given
 // beside the wall-clock time, since other programs on a busy machine stretch only the latter.
-// Usage: bench_window_bench [KEYSTROKES]   (default 2000 per period)
+// Usage: bench_window_bench [KEYSTROKES] [period|cribs|search]   (default 2000 per period, every panel)
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/latency.h"
@@ -83,7 +85,7 @@ Stroke Keystroke(TBifid_GUI& form, int cell, char key) {
   return {clock.nsecsElapsed() / 1000.0, ThreadMicroseconds() - processor};
 }
 
-enum Front { Chart, Cribs, Board };
+enum Front { Chart, Cribs, Board, Search };
 
 // Up to three cribs placed where the random text lets them stand together (the first placement of each word
 // that keeps the board consistent), for the board panel to read at every keystroke. Random text takes
@@ -106,7 +108,8 @@ kestrune::PlacedCribList PlacedCribs(const bifid::SolverState& state, int period
   return placed;
 }
 
-// The panel in front: the period chart, the crib panel with a crib typed, or the board with three cribs.
+// The panel in front: the period chart, the crib panel with a crib typed, the board with three cribs, or the
+// search panel with a search running all along, on every core but one.
 void Run(int period, int keystrokes, Front front) {
   std::mt19937 random(period);
   const QString ciphertext = Ciphertext(random);
@@ -146,6 +149,14 @@ void Run(int period, int keystrokes, Front front) {
       std::abort();
     }
   }
+  if (front == Search) {
+    for (QDockWidget* dock : bench->findChildren<QDockWidget*>())
+      if (dock->objectName() == "SearchDock") dock->raise();
+    QApplication::processEvents();
+    bench->findChild<QSpinBox*>("SearchLimit")->setValue(3600);  // random letters never settle: it runs on
+    QTest::mouseClick(bench->findChild<QPushButton*>("SearchStart"), Qt::LeftButton);
+    if (!bench->findChild<QPushButton*>("SearchStop")->isEnabled()) std::abort();
+  }
   PaintCounter counter;
   bench->centralWidget()->findChild<QWidget*>("qt_scrollarea_viewport")->installEventFilter(&counter);
   QApplication::processEvents();
@@ -180,6 +191,8 @@ void Run(int period, int keystrokes, Front front) {
     std::abort();
   }
 
+  if (front == Search && !bench->findChild<QPushButton*>("SearchStop")->isEnabled()) std::abort();
+
   const Figures ow = Summarise(openWall), cw = Summarise(closedWall), p = Summarise(pairRatio);
   const Figures op = Summarise(openProcessor), cp = Summarise(closedProcessor);
   std::printf(
@@ -188,7 +201,8 @@ void Run(int period, int keystrokes, Front front) {
       front == Cribs ? "the crib panel with a crib typed"
       : front == Board
           ? qPrintable(QStringLiteral("the board with %1 cribs placed").arg(open.PlacedCribs().size()))
-          : "the period chart");
+      : front == Search ? "the search panel with a search running"
+                        : "the period chart");
   std::printf("  wall clock      bench open   median %8.1f   p99 %8.1f   (target p99 < 16700)\n", ow.median,
               ow.p99);
   std::printf("                  bench closed median %8.1f   p99 %8.1f\n", cw.median, cw.p99);
@@ -210,7 +224,13 @@ int main(int argc, char* argv[]) {
 
   const auto answer = kestrune::bench::AnswerMessages();
 
-  for (Front front : {Chart, Cribs, Board})
+  // A second argument names one panel: period, cribs, board or search.
+  const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+  const std::pair<Front, const char*> fronts[] = {
+      {Chart, "period"}, {Cribs, "cribs"}, {Board, "board"}, {Search, "search"}};
+  for (const auto& [front, name] : fronts) {
+    if (!only.isEmpty() && only != QLatin1StringView(name)) continue;
     for (int period : {5, 11}) Run(period, keystrokes, front);
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "core/key_square.h"
 #include "core/period_finder.h"
 #include "core/solver_state.h"
+#include "core/square_search.h"
 #include "core/worksheet.h"
 #include "fuzz/invariants.h"
 
@@ -195,6 +197,44 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
 // Crib placement: every listed placement within the range, each once, and re-derived by NaiveEqualities it
 // breaks none of the three rules; its forced cells are exactly the empty cells whose letter has both
 // coordinates known; its equations are the classes; order by score, then period, then offset.
+// A square search: refused exactly when the request is bad; otherwise a whole square with the fixed cells in
+// place, a finite score that is that of its plaintext, within the step budget, and the same result again.
+void CheckSquareSearch(const SearchRequest& request) {
+  bool bad = request.Period < 1 || request.MaxSteps < 0 ||
+             !std::all_of(request.CipherText.begin(), request.CipherText.end(), IsCipherLetter);
+  bool seen[26] = {};
+  for (int cell = 0; cell < 25; ++cell) {
+    const char c = request.Fixed[cell];
+    if (c == 0 || c == EmptyCell) continue;
+    if (!IsCipherLetter(c) || seen[c - 'A']) bad = true;
+    if (IsCipherLetter(c)) seen[c - 'A'] = true;
+  }
+  const std::atomic<bool> never{false};
+  SearchResult result;
+  try {
+    result = SearchSquare(request, never);
+  } catch (const std::invalid_argument&) {
+    Check(bad, "a good search request refused");
+    return;
+  }
+  Check(!bad, "a bad search request accepted");
+  bool used[26] = {};
+  for (int cell = 0; cell < 25; ++cell) {
+    const char c = result.Square[cell];
+    Check(IsCipherLetter(c) && !used[c - 'A'], "the searched square holds 25 different letters");
+    if (IsCipherLetter(c)) used[c - 'A'] = true;
+    if (IsCipherLetter(request.Fixed[cell])) Check(c == request.Fixed[cell], "fixed cells stay");
+  }
+  Check(result.Square[25] == 0, "the searched square ends in a zero byte");
+  Check(std::isfinite(result.Score) && result.Score <= 0, "a finite score");
+  Check(result.Steps >= 0 && result.Steps <= request.MaxSteps, "within the step budget");
+  Check(!result.Decisive || request.CipherText.size() >= 80, "nothing under 80 letters is decisive");
+  const SearchResult again = SearchSquare(request, never);
+  Check(std::memcmp(again.Square, result.Square, 26) == 0 && again.Score == result.Score &&
+            again.Steps == result.Steps,
+        "the same request gives the same result");
+}
+
 void CheckCribPlacements(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
                          std::int32_t maxPeriod) {
   const std::vector<CribPlacement> placements = PlaceCrib(state, crib, minPeriod, maxPeriod);
@@ -311,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t lengthBefore = state.CipherLen;
     bool pasted = false;
 
-    switch (input.ConsumeIntegralInRange(0, 11)) {
+    switch (input.ConsumeIntegralInRange(0, 12)) {
       case 0: {
         const std::string text =
             input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 3000));
@@ -434,6 +474,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SolverState board = state;
         if (input.ConsumeBool()) board.Period = input.ConsumeIntegralInRange(-1, 25);
         CheckBoard(board, cribs, input.ConsumeIntegralInRange<std::size_t>(0, 12));
+        break;
+      }
+      case 12: {
+        // A short search from the record's text and square, or from fresh bytes; a few hundred proposals.
+        SearchRequest request;
+        request.CipherText = input.ConsumeBool()
+                                 ? std::string(state.CipherText, static_cast<std::size_t>(state.CipherLen))
+                                 : input.ConsumeRandomLengthString(300);
+        request.Period = input.ConsumeIntegralInRange(-3, 40);
+        if (input.ConsumeBool()) {
+          std::memcpy(request.Fixed, state.KeySquare, 25);
+        } else {
+          const std::string cells = input.ConsumeBytesAsString(25);
+          std::memcpy(request.Fixed, cells.data(), cells.size());
+        }
+        request.Seed = input.ConsumeIntegral<std::uint64_t>();
+        request.MaxSteps = input.ConsumeIntegralInRange<std::int64_t>(1, 400);
+        CheckSquareSearch(request);
         break;
       }
     }

@@ -10,8 +10,8 @@ keystrokes=${1:-2000}
 runs=${2:-40}
 scripts/deps.sh bench
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy redraw_bench \
-  paste_bench bench_window_bench crib_view_bench large_session_bench startup >/dev/null
+cmake --build --preset bench --target core_bench period_bench period_accuracy crib_bench crib_accuracy board_accuracy \
+  search_accuracy redraw_bench paste_bench bench_window_bench crib_view_bench large_session_bench startup >/dev/null
 bench=build/bench/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -36,6 +36,14 @@ echo
 echo "== Crib placement accuracy (English from bench/texts/test.txt, random squares, empty square; target: the"
 echo "   true placement first in at least 90 % of 12-letter cribs)"
 "$bench/crib_accuracy"
+
+echo
+echo "== Square search (English from bench/texts/test.txt, random squares; CPU time of one thread, two threads"
+echo "   as the search view runs them; 20 texts a row here, more with search_accuracy PART TRIALS; targets: solved"
+echo "   in 99 % of 150-letter texts within 10 s, every 200-letter within 2 s and 300-letter within 1 s, 95 % of"
+echo "   80-letter texts with 8 cells fixed within 2 s, the period settled in 97 % / 99.5 % at 150 / 200 letters"
+echo "   within 30 s, no decisive false positive)"
+"$bench/search_accuracy" all 20
 
 echo
 echo "== Keystroke to redraw, undo and redo, recovery copy; offscreen"

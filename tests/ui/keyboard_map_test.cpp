@@ -163,6 +163,19 @@ class KeyboardMapTest : public QObject, public FormDriver {
         {"Ctrl+3", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "PeriodCandidates"); }}},
         {"Ctrl+4", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "CribField"); }}},
         {"Ctrl+5", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "BenchNotes"); }}},
+        {"Ctrl+6",
+         {[] {},
+          [this] { QVERIFY(bench->findChild<QWidget*>("BoardView")->isAncestorOf(QApplication::focusWidget())); }}},
+        {"Ctrl+7",
+         {[] {},
+          [this] { QVERIFY(bench->findChild<QWidget*>("SearchView")->isAncestorOf(QApplication::focusWidget())); }}},
+        // With no ciphertext the search says why it cannot start, in its panel brought to the front.
+        {"F5",
+         {[] {},
+          [this] {
+            QVERIFY(bench->findChild<QWidget*>("SearchDock")->isVisible());
+            QVERIFY(!bench->findChild<QLabel*>("SearchNote")->text().isEmpty());
+          }}},
         {"Ctrl+Z", {[this] { form->SetCell(0, 'A'); }, [&] { QCOMPARE(cell(), bifid::EmptyCell); }}},
         {"Ctrl+Shift+Z",
          {[this] {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenuBar>
@@ -27,6 +28,7 @@
 #include "ui/bench/keyboard_map.h"
 #include "ui/bench/notes_box.h"
 #include "ui/bench/period_view.h"
+#include "ui/bench/search_view.h"
 #include "ui/bench/status_line.h"
 #include "ui/bench/worksheet_view.h"
 #include "ui/main_form.h"
@@ -84,8 +86,17 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
            std::string(state.KeySquare, std::size_t(bifid::CellCount));
   });
   periodDock->raise();
-  // The tabs are switched from the keyboard with Ctrl+3, Ctrl+4 and Ctrl+6 (the View menu), which also put
-  // the focus in the panel; Tab does not stop on the tab bar itself.
+
+  searchView_ = new SearchView(this);
+  searchView_->setObjectName(QStringLiteral("SearchView"));
+  searchDock_ = AddDock(searchView_, tr("Search"), "SearchDock", Qt::BottomDockWidgetArea);
+  tabifyDockWidget(boardDock, searchDock_);
+  periodDock->raise();
+  // A search starts from the state as it is when asked, whether or not its tab is in front: it is told of
+  // every change (a copy, nothing more), not only while seen.
+  searchView_->refresh(form_.State());
+  // The tabs are switched from the keyboard with Ctrl+3, Ctrl+4, Ctrl+6 and Ctrl+7 (the View menu), which
+  // also put the focus in the panel; Tab does not stop on the tab bar itself.
   for (QTabBar* tabs : findChildren<QTabBar*>()) {
     tabs->setObjectName(QStringLiteral("PanelTabs"));
     tabs->setFocusPolicy(Qt::NoFocus);
@@ -142,6 +153,19 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
     ShowPreview();
   });
   connect(boardDock, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
+  connect(searchView_, &SearchView::previewChanged, this, [this](std::int32_t period, const QString& cells) {
+    searchCells_ = cells;
+    searchPeriod_ = period;
+    ShowPreview();
+  });
+  connect(searchDock_, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
+  connect(searchView_, &SearchView::takeRequested, this, &BenchWindow::TakeSearched);
+  connect(periodView_, &PeriodView::settleRequested, this, [this] {
+    ShowSearch();
+    searchView_->settlePeriod();
+  });
+  connect(searchView_, &SearchView::periodSettled, periodView_,
+          [this](std::int32_t, const QString& note) { periodView_->setSearchNote(note); });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
   // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -294,6 +318,13 @@ void BenchWindow::BuildMenus() {
   goTo(tr("Go to the &cribs"), Qt::CTRL | Qt::Key_4, cribView_);
   goTo(tr("Go to the &notes"), Qt::CTRL | Qt::Key_5, notes_);
   goTo(tr("Go to the &board"), Qt::CTRL | Qt::Key_6, boardView_);
+  goTo(tr("Go to the &search"), Qt::CTRL | Qt::Key_7, searchView_);
+  QAction* search = view->addAction(tr("Search for the s&quare"), this, [this] {
+    ShowSearch();
+    searchView_->start();
+  });
+  search->setObjectName(QStringLiteral("SearchAction"));
+  search->setShortcut(QKeySequence(Qt::Key_F5));
   view->addSeparator();
   QMenu* panels = view->addMenu(tr("Panel&s"));
   panels->setObjectName(QStringLiteral("PanelsMenu"));
@@ -366,6 +397,7 @@ void BenchWindow::PlaceBeside(const QWidget& mainWindow) {
 }
 
 void BenchWindow::StateChanged() {
+  searchView_->refresh(form_.State());
   for (LiveView& view : views_) {
     if (Seen(view)) {
       Refresh(view);
@@ -378,7 +410,10 @@ void BenchWindow::StateChanged() {
 void BenchWindow::ShowPreview() {
   const auto board = std::find_if(views_.begin(), views_.end(),
                                   [this](const LiveView& view) { return view.widget == boardView_; });
-  if (board != views_.end() && Seen(*board) && !boardCells_.isEmpty()) {
+  if (searchDock_->isVisible() && !searchCells_.isEmpty()) {
+    keyGrid_->setPreview(searchCells_);
+    worksheet_->setPreview(searchPeriod_, 0, QString(), searchCells_);
+  } else if (board != views_.end() && Seen(*board) && !boardCells_.isEmpty()) {
     keyGrid_->setPreview(boardCells_);
     worksheet_->setPreview(form_.State().Period, 0, QString(), boardCells_);
   } else {
@@ -396,9 +431,36 @@ void BenchWindow::ApplyForcedCells(const QString& forcedCells, const QString& st
   form_.SetSquare(cells, stepName);
 }
 
+void BenchWindow::TakeSearched(std::int32_t period, const QString& cells) {
+  bifid::SolverState state = form_.State();
+  for (int cell = 0; cell < bifid::CellCount && cell < cells.size(); ++cell) {
+    const QChar taken = cells[cell];
+    if (taken >= u'A' && taken <= u'Z') state.KeySquare[cell] = char(taken.unicode());
+  }
+  if (period < 1 || period == state.Period) {
+    form_.SetSquare(std::string(state.KeySquare, std::size_t(bifid::CellCount)), tr("Take searched square"));
+  } else {
+    // A square settled under another period reads only with that period: both change in one step.
+    state.Period = period;
+    form_.ReplaceState(state, tr("Take searched square"));
+  }
+}
+
+void BenchWindow::ShowSearch() {
+  searchDock_->show();
+  searchDock_->raise();
+  searchView_->setEnabled(true);
+}
+
+void BenchWindow::closeEvent(QCloseEvent* event) {
+  searchView_->stop();
+  QMainWindow::closeEvent(event);
+}
+
 void BenchWindow::ExtrasChanged() {
   if (cribView_->cribs() != form_.Cribs()) cribView_->setCribs(form_.Cribs());
   boardView_->setPlacedCribs(form_.PlacedCribs());
+  searchView_->setPlacedCribs(form_.PlacedCribs());
   if (notes_->Notes() != form_.Notes()) {
     const QSignalBlocker blocker(notes_);
     notes_->SetNotes(form_.Notes());

@@ -23,14 +23,15 @@ class CribView;
 class KeyGrid;
 class NotesBox;
 class PeriodView;
+class SearchView;
 class StatusLine;
 class WorksheetView;
 
-// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs and notes in docks,
-// the status line below, and File, Edit and View menus. Every change goes through the form's operations;
-// every view is redrawn from form.State() after each change, at once when it is visible and otherwise
-// when it is next shown. Views never talk to each other: this window wires what one asks to the form or
-// to the view that shows it. Closing the window only hides it.
+// The bench window ("Kestrune Bench"): key grid, worksheet view, period chart, cribs, search and notes in
+// docks, the status line below, and File, Edit and View menus. Every change goes through the form's
+// operations; every view is redrawn from form.State() after each change, at once when it is visible and
+// otherwise when it is next shown. Views never talk to each other: this window wires what one asks to the
+// form or to the view that shows it. Closing the window only hides it.
 class BenchWindow : public QMainWindow {
   Q_OBJECT
 
@@ -49,6 +50,8 @@ class BenchWindow : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Closing the bench ends a search under way.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // A view that is redrawn from the state: at once while it can be seen, else when it comes into view. A
@@ -76,9 +79,14 @@ class BenchWindow : public QMainWindow {
   void ExtrasChanged();
   // Writes cells (a letter, or '.' to leave the cell) into the square, one step named stepName.
   void ApplyForcedCells(const QString& forcedCells, const QString& stepName);
-  // Shows in the grid and the worksheet the board's previewed cells while the board can be seen and has
-  // some, else the chosen crib placement's.
+  // Shows in the grid and the worksheet the chosen searched square while the search panel can be seen and
+  // has one, else the board's previewed cells while the board can be seen and has some, else the chosen
+  // crib placement's.
   void ShowPreview();
+  // Writes a searched square's cells (a letter, or '.' to leave the cell) under its period, one step.
+  void TakeSearched(std::int32_t period, const QString& cells);
+  // Shows the search panel in front.
+  void ShowSearch();
 
   TBifid_GUI& form_;
   std::vector<LiveView> views_;
@@ -92,7 +100,11 @@ class BenchWindow : public QMainWindow {
   std::int32_t cribPeriod_ = 0, cribOffset_ = 0;
   QString cribLetters_;
   QString boardCells_;  // the board's previewed cells, empty for none
+  QString searchCells_;  // the chosen searched square's cells, empty for none
+  std::int32_t searchPeriod_ = 0;
   NotesBox* notes_;
+  SearchView* searchView_;
+  QDockWidget* searchDock_;
   StatusLine* status_;
   QDialog* keyboardMap_ = nullptr;
 };

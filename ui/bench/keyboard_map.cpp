@@ -36,6 +36,8 @@ std::vector<KeyboardEntry> WindowKeys() {
       {QStringLiteral("Ctrl+4"), Tr("Go to the crib field"), bench},
       {QStringLiteral("Ctrl+5"), Tr("Go to the notes"), bench},
       {QStringLiteral("Ctrl+6"), Tr("Go to the board"), bench},
+      {QStringLiteral("Ctrl+7"), Tr("Go to the search"), bench},
+      {QStringLiteral("F5"), Tr("Search for the square"), bench},
       {QStringLiteral("Ctrl+Z"), Tr("Undo"), both},
       {QStringLiteral("Ctrl+Shift+Z, Ctrl+Y"), Tr("Redo"), both},
       {QStringLiteral("Ctrl+Shift+Delete"), Tr("Clear the square"), both},

@@ -167,6 +167,20 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
       tr("Makes the period in the field the one the worksheet is read with (Enter in the field or "
          "the list does the same)."));
 
+  // Search settles what the evidence leaves in doubt; the search view does the work and reports here.
+  settle_ = new QPushButton(tr("Settle by &search"));
+  settle_->setObjectName(QStringLiteral("SettleBySearch"));
+  settle_->setAccessibleDescription(tr(
+      "Searches for the square under the candidate periods, strongest first, until one reads as English."));
+  searchNote_ = new QLabel;
+  searchNote_->setObjectName(QStringLiteral("PeriodSearchNote"));
+  searchNote_->setWordWrap(true);
+  searchNote_->setAccessibleName(tr("Period settled by search"));
+  searchNote_->setAccessibleDescription(
+      tr("The period under which a searched square read as English, or "
+         "which periods were tried."));
+  searchNote_->hide();
+
   auto* chooser = new QHBoxLayout;
   chooser->addWidget(spinLabel);
   chooser->addWidget(spin_, 1);
@@ -175,6 +189,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   side->addWidget(candidatesLabel);
   side->addWidget(candidates_, 1);
   side->addLayout(chooser);
+  side->addWidget(settle_);
+  side->addWidget(searchNote_);
   auto* main = new QVBoxLayout;
   main->addWidget(chartView_, 1);
   main->addWidget(summary_);
@@ -183,6 +199,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   layout->addLayout(side, 2);
   setTabOrder(candidates_, spin_);
   setTabOrder(spin_, use_);
+  setTabOrder(use_, settle_);
   // The keyboard comes to the view in its list, where Enter uses the period chosen; the chart has no keys.
   setFocusProxy(candidates_);
 
@@ -200,6 +217,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   });
   connect(candidates_, &QTreeWidget::itemActivated, this, &PeriodView::ChooseFromList);
   connect(use_, &QPushButton::clicked, this, &PeriodView::UseSpinValue);
+  connect(settle_, &QPushButton::clicked, this, &PeriodView::settleRequested);
 
   Update();
 }
@@ -210,6 +228,11 @@ void PeriodView::refresh(const bifid::SolverState& state) {
   period_ = state.Period;
   stale_ = true;
   if (isVisible()) Update();
+}
+
+void PeriodView::setSearchNote(const QString& note) {
+  searchNote_->setText(note);
+  searchNote_->setVisible(!note.isEmpty());
 }
 
 void PeriodView::showEvent(QShowEvent* event) {

@@ -37,7 +37,12 @@ class PeriodView : public QWidget {
   // gives an empty chart with a note and nothing to choose.
   void refresh(const bifid::SolverState& state);
 
+  // Shows what settling the period by search found (a sentence), or nothing for "".
+  void setSearchNote(const QString& note);
+
  signals:
+  // The user asked to settle the period by searching for the square under each candidate.
+  void settleRequested();
   // The user asked to use this period (1 to the number of letters): Enter in the list or the period
   // field, or the "Use period" button.
   void periodChosen(std::int32_t period);
@@ -81,6 +86,8 @@ class PeriodView : public QWidget {
   QTreeWidget* candidates_;
   QSpinBox* spin_;
   QPushButton* use_;
+  QPushButton* settle_;
+  QLabel* searchNote_;
 };
 
 }  // namespace kestrune

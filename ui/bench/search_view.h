@@ -1,0 +1,114 @@
+// The bench's search view: the key square searched for in the background, the best squares found, and the
+// period settled by search.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/crib_board.h"
+#include "core/solver_state.h"
+#include "ui/session/placed_crib.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QThreadPool;
+class QTimer;
+class QTreeWidget;
+
+namespace kestrune {
+
+// The cells a search must keep, 25 characters (a letter, or '.' for a free cell), for a state: the square's
+// filled cells and the cells the board of placed cribs (under state's period) deduces from them. The one
+// place where knowledge from other views joins the search. Cribs that contradict each other or the square,
+// or that the board refuses, add nothing.
+std::string FixedCellsForSearch(const bifid::SolverState& state, const std::vector<bifid::PlacedCrib>& cribs = {});
+
+// Searches squares on worker threads (every core but one, at least one) while the solver goes on working,
+// keeping every filled cell of the square. A progress bar, the best plaintext so far and the best squares
+// found follow it; Stop ends it at once; it stops by itself when a square reads as English beyond doubt
+// (the core's decisive test), or when its time is up. Choosing a listed square previews it; the solver takes
+// the whole square or the chosen cells. The view never changes the solver state itself: it asks its owner.
+// Settling the period runs the same search over the candidate periods in the order of the period evidence.
+class SearchView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SearchView(QWidget* parent = nullptr);
+  // Stops a search under way and waits for its threads, which end within a few milliseconds.
+  ~SearchView() override;
+
+  // Takes the state searches start from (a copy, replaced by every call). A search under way goes on with
+  // what it started from, and its squares stay listed for that text and period until the next search.
+  void refresh(const bifid::SolverState& state);
+
+  // Takes the cribs placed on the board: a search under the current period keeps what they deduce.
+  void setPlacedCribs(const PlacedCribList& placed);
+
+  bool running() const;
+  // The seed of the next search; by default each search takes a fresh one. For reproducible runs.
+  void setSeed(std::uint64_t seed);
+
+ public slots:
+  // Searches squares under the current period for up to the time limit.
+  void start();
+  // Searches the candidate periods 2 to 20 in the order of their evidence, each for a share of the time,
+  // until one turns decisive.
+  void settlePeriod();
+  // Ends a search under way at once, keeping what it found.
+  void stop();
+
+ signals:
+  // The chosen square to preview: its period and 25 letters, or period 0 and "" for none.
+  void previewChanged(std::int32_t period, const QString& cells);
+  // The solver asked to take cells (25 characters: a letter, or '.' to leave the cell as it is) under period.
+  void takeRequested(std::int32_t period, const QString& cells);
+  // A period search ended: the settled period and a sentence saying so, or period 0 and which were tried.
+  void periodSettled(std::int32_t period, const QString& note);
+  // A search started or ended.
+  void runningChanged(bool running);
+
+ private:
+  struct Run;  // one search's threads and what they found, shared with them
+
+  PlacedCribList placed_;
+
+  void Begin(bool settle);
+  void Poll();
+  void ShowFindings();
+  void Finish();
+  void ShowChosen();
+  void TakeAll();
+  void TakeChosenCells();
+  void SetNote(const QString& text);
+
+  bifid::SolverState input_{};
+  std::uint64_t seed_ = 0;
+  bool seedGiven_ = false;
+  std::shared_ptr<Run> run_;
+  std::int64_t shownVersion_ = -1;  // the run's list version last shown
+
+  QThreadPool* pool_;
+  QTimer* timer_;
+  QPushButton* search_;
+  QPushButton* settle_;
+  QPushButton* stop_;
+  QSpinBox* limit_;
+  QProgressBar* progress_;
+  QLabel* note_;
+  QPlainTextEdit* plaintext_;
+  QTreeWidget* results_;
+  QTableWidget* cells_;
+  QPushButton* takeAll_;
+  QPushButton* takeChosen_;
+};
+
+}  // namespace kestrune
