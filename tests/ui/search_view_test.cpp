@@ -76,8 +76,8 @@ class SearchViewTest : public QObject, public FormDriver {
     view->setSeed(TestSeed());
     // Long enough for a slow build on a loaded machine: the searches that must succeed stop by themselves.
     Find<QSpinBox>("SearchLimit")->setValue(900);
-    // Ctrl+6 brings the search panel to the front.
-    QTest::keyClick(bench->windowHandle(), Qt::Key_6, Qt::ControlModifier);
+    // Ctrl+7 brings the search panel to the front.
+    QTest::keyClick(bench->windowHandle(), Qt::Key_7, Qt::ControlModifier);
     QTRY_VERIFY(view->isVisible() && view->isEnabled());
   }
 
@@ -208,6 +208,7 @@ class SearchViewTest : public QObject, public FormDriver {
     auto* results = Find<QTreeWidget>("SearchResults");
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
                       results->visualItemRect(results->topLevelItem(0)).center());
+    QVERIFY(results->currentItem() != nullptr);
     QCOMPARE(results->currentItem(), results->topLevelItem(0));
     const QString chosen = results->currentItem()->data(2, Qt::UserRole).toString();
     QCOMPARE(chosen.size(), 25);

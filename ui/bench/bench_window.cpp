@@ -318,7 +318,7 @@ void BenchWindow::BuildMenus() {
   goTo(tr("Go to the &cribs"), Qt::CTRL | Qt::Key_4, cribView_);
   goTo(tr("Go to the &notes"), Qt::CTRL | Qt::Key_5, notes_);
   goTo(tr("Go to the &board"), Qt::CTRL | Qt::Key_6, boardView_);
-  goTo(tr("Go to the &search"), Qt::CTRL | Qt::Key_7, searchView_);
+  goTo(tr("Go to the sea&rch"), Qt::CTRL | Qt::Key_7, searchView_);
   QAction* search = view->addAction(tr("Search for the s&quare"), this, [this] {
     ShowSearch();
     searchView_->start();

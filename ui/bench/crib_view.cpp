@@ -401,7 +401,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   apply_->setToolTip(
       tr("Writes the chosen placement's cells into the square (Enter in the placements does the "
          "same; Ctrl+Z undoes it)."));
-  place_ = new QPushButton(tr("P&lace"));
+  place_ = new QPushButton(tr("Pla&ce"));
   place_->setObjectName(QStringLiteral("CribPlace"));
   place_->setEnabled(false);
   place_->setAccessibleName(tr("Place on the board"));

@@ -168,7 +168,7 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
          "the list does the same)."));
 
   // Search settles what the evidence leaves in doubt; the search view does the work and reports here.
-  settle_ = new QPushButton(tr("Settle by &search"));
+  settle_ = new QPushButton(tr("Settle b&y search"));
   settle_->setObjectName(QStringLiteral("SettleBySearch"));
   settle_->setAccessibleDescription(tr(
       "Searches for the square under the candidate periods, strongest first, until one reads as English."));
