@@ -31,14 +31,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/resource.h>  // setpriority
-#include <unistd.h>        // gettid
-
-#include <cerrno>
-#endif
 
 #include "core/crib.h"
+#include "ui/bench/worker_priority.h"
 
 namespace kestrune {
 
@@ -167,21 +162,6 @@ bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
   if (a.Score != b.Score) return a.Score > b.Score;
   if (a.Period != b.Period) return a.Period < b.Period;
   return a.Offset < b.Offset;
-}
-
-// Lowers the calling thread below the window's priority, once per thread (the view's own pool keeps its
-// threads). A placement can take a tenth of a second of both cores; where it competes for them, the window
-// goes first, so that typing and redrawing stay quick while the list waits a little longer.
-void YieldToTheWindow() {
-#if defined(__linux__)
-  thread_local const bool lowered = [] {
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
-    return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19)) == 0;
-  }();
-  (void)lowered;
-#endif
 }
 
 }  // namespace

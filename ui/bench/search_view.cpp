@@ -25,17 +25,12 @@
 #include <random>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/resource.h>  // setpriority
-#include <unistd.h>        // gettid
-
-#include <cerrno>
-#endif
 
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/period_finder.h"
 #include "core/square_search.h"
+#include "ui/bench/worker_priority.h"
 
 namespace kestrune {
 
@@ -54,20 +49,6 @@ constexpr int PollMilliseconds = 200;  // how often the window looks at the thre
 constexpr int PlaintextShown = 60;     // letters of a listed square's plaintext
 
 enum Column { ScoreColumn, PeriodColumn, PlainColumn };
-
-// The searching threads run below the window's priority, as the crib view's do: typing and redrawing go
-// first on a busy machine, and the search takes what is left.
-void YieldToTheWindow() {
-#if defined(__linux__)
-  thread_local const bool lowered = [] {
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, thread);
-    return errno == 0 && setpriority(PRIO_PROCESS, thread, std::min(nice + 5, 19)) == 0;
-  }();
-  (void)lowered;
-#endif
-}
 
 // The plaintext a square gives, upper case.
 std::string PlaintextOf(const std::string& cipher, std::int32_t period, const char* square) {
