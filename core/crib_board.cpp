@@ -11,6 +11,7 @@
 
 #include "core/crib_classes.h"
 #include "core/english.h"
+#include "core/tetragrams.h"
 
 namespace bifid {
 namespace {
@@ -30,6 +31,56 @@ int BoardLetter(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (c < 'A' || c > 'Z') return -1;
   return c == 'J' ? 'I' - 'A' : c - 'A';
+}
+
+// English read four letters at a time: the natural log of the probability of four letters in a row, where
+// any of them may be unknown (index 25: the sum over every letter there), from the tetragram table. A letter
+// after a gap is so scored by what English puts at that distance after the letters known before it.
+class TetragramModel {
+ public:
+  static constexpr int Unknown = 25;
+
+  static const TetragramModel& Get() {
+    static const TetragramModel model;
+    return model;
+  }
+  // The log probability of letter d after a, b, c (table indices or Unknown).
+  double Log(int a, int b, int c, int d) const {
+    const std::size_t abc = static_cast<std::size_t>(((a * 26 + b) * 26 + c) * 26);
+    return log_[abc + static_cast<std::size_t>(d)] - log_[abc + Unknown];
+  }
+
+ private:
+  TetragramModel() : log_(26 * 26 * 26 * 26, 0.0) {
+    const double perCost = -std::log(10.0) / TetragramCostScale;
+    std::vector<double> p(log_.size(), 0.0);
+    double total = 0;
+    for (int i = 0; i < TetragramCount; ++i) {
+      const int a = i / 15625, b = i / 625 % 25, c = i / 25 % 25, d = i % 25;
+      const double x = std::exp(perCost * TetragramCost[i]);
+      p[static_cast<std::size_t>(((a * 26 + b) * 26 + c) * 26 + d)] = x;
+      total += x;
+    }
+    // Unknown at digit k, digit by digit from the first: an entry is last written at its last unknown digit,
+    // from entries whose unknown digits all come before it and so are complete by then.
+    const int weight[4] = {26 * 26 * 26, 26 * 26, 26, 1};
+    for (int k = 0; k < 4; ++k) {
+      for (int i = 0; i < 26 * 26 * 26 * 26; ++i) {
+        if (i / weight[k] % 26 != Unknown) continue;
+        double sum = 0;
+        for (int x = 0; x < 25; ++x) sum += p[static_cast<std::size_t>(i - (Unknown - x) * weight[k])];
+        p[static_cast<std::size_t>(i)] = sum;
+      }
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) log_[i] = std::log(p[i] / total);
+  }
+  std::vector<double> log_;
+};
+
+// The log probability of a letter (0 for "A") in English, from the tetragram table.
+double UnigramLog(int letter) {
+  constexpr int unread = TetragramModel::Unknown;
+  return TetragramModel::Get().Log(unread, unread, unread, TetragramIndex(static_cast<char>('A' + letter)));
 }
 
 // What does not depend on which cribs are taken: the text's coordinate nodes under the period, each crib's
@@ -209,11 +260,11 @@ class StartSearch {
           static_cast<std::int8_t>(std::popcount(classes_.ColLetters[r]));
       ++classCount_;
     }
-    // Letters by falling frequency, J (in no square of 25) left out.
+    // Letters by falling frequency as the final reading counts it, J (in no square of 25) left out.
     for (int letter = 0; letter < 26; ++letter)
       if (letter != 'J' - 'A') frequencyOrder_.push_back(letter);
     std::stable_sort(frequencyOrder_.begin(), frequencyOrder_.end(),
-                     [](int a, int b) { return EnglishLetterShare[a] > EnglishLetterShare[b]; });
+                     [](int a, int b) { return UnigramLog(a) > UnigramLog(b); });
     for (int letter = 0; letter < 26; ++letter) {
       rowClass_[letter] = index_[root_[RowOf(letter)]];
       colClass_[letter] = index_[root_[ColOf(letter)]];
@@ -522,12 +573,14 @@ class StartSearch {
     return next;
   }
 
-  // The whole reading of a final state: each readable position by its letter after its left neighbour
-  // (English digraphs), and the positions read at cells that hold no letter yet by the letters not yet
-  // placed, the likeliest way round.
+  // The whole reading of a final state: each readable position by its letter after the three positions
+  // before it, known or not (English tetragrams), and the positions read at cells that hold no letter yet
+  // by the letters not yet placed, the likeliest way round.
   double FinalScore(const State& s) const {
+    const TetragramModel& english = TetragramModel::Get();
+    constexpr int unread = TetragramModel::Unknown;
     double score = 0;
-    int before = -1;
+    int a = unread, b = unread, c = unread;  // the three letters before, as table indices
     std::array<int, 25> unknown{};
     for (std::size_t j = 0; j < posRow_.size(); ++j) {
       int letter = -1;
@@ -537,8 +590,11 @@ class StartSearch {
         letter = s.Cell[q];
         if (letter < 0) ++unknown[q];
       }
-      if (letter >= 0) score += before >= 0 ? EnglishDigraphLog[before][letter] : EnglishLetterLog[letter];
-      before = letter;
+      const int d = letter < 0 ? unread : TetragramIndex(static_cast<char>('A' + letter));
+      if (d != unread) score += english.Log(a, b, c, d);
+      a = b;
+      b = c;
+      c = d;
     }
     // The letters not placed yet fill the cells read but empty; the likeliest way gives the most frequent
     // of them to the cells read most often (any other pairing reads less likely letters more often).
@@ -554,7 +610,7 @@ class StartSearch {
     for (const int x : frequencyOrder_) {
       if (i == cells) break;
       if (placed[x]) continue;
-      score += counts[i++] * static_cast<double>(EnglishLetterLog[x]);
+      score += counts[i++] * UnigramLog(x);
     }
     return score;
   }

@@ -60,7 +60,8 @@ struct BoardReading {
 // below 1 (no period, no groups). CipherLen outside 0..800 is clamped.
 //
 // Cost: three 10-letter cribs at 800 letters, empty square: a few tens of milliseconds (the beam search);
-// with filled cells, one cell search per class and value besides.
+// with filled cells, one cell search per class and value besides. The first call in a process also builds
+// the English tables the ranking reads (some 30 ms, once).
 BoardReading ReadBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, std::size_t maxStarts);
 
 // What the board shows a solver besides the reading, in words.
