@@ -652,13 +652,14 @@ class SessionControllerTest : public QObject, public FormDriver {
       QTest::qWait(100);
       const int held = copied();
       if (held >= 1) {
-        seenDuringEdits = std::max(seenDuringEdits, held);
+        // Seen before the last edit was made: the copy followed while edits still came.
+        if (edit < edits) seenDuringEdits = std::max(seenDuringEdits, held);
         // The newest edit not yet in the copy has waited since it was made.
         if (held < edit) worstLag = std::max(worstLag, clock.elapsed() - madeAt[std::size_t(held)]);
       }
     }
     qInfo("copy behind the edits by at most %lld ms", static_cast<long long>(worstLag));
-    QVERIFY2(seenDuringEdits >= 1 && seenDuringEdits < edits, "the copy did not follow while edits went on");
+    QVERIFY2(seenDuringEdits >= 1, "the copy did not follow while edits went on");
     QTRY_COMPARE(copied(), edits);
   }
 

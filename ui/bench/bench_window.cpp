@@ -188,6 +188,8 @@ BenchWindow::~BenchWindow() {
   // The base class takes the docks and views down after this object's members are gone; by then none of
   // them may reach views_ through a signal or the event filter.
   disconnect(&form_, nullptr, this, nullptr);
+  disconnect(searchDock_, nullptr, this, nullptr);
+  disconnect(searchView_, nullptr, this, nullptr);
   for (const LiveView& live : views_) {
     live.widget->removeEventFilter(this);
     if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
