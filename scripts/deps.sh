@@ -6,19 +6,24 @@
 # SPDX-License-Identifier: MIT
 set -euo pipefail
 
+# The layout is made for Debian's default sans-serif (DejaVu Sans); with only the Liberation fonts present,
+# fontconfig can resolve the default sans-serif to Liberation Mono and every label turns monospaced.
+fonts="fonts-dejavu-core fonts-liberation"
+# The keyword search reads its word list from the installed wamerican package.
+words="wamerican"
 # The window draws its charts with Qt Charts, whose CMake files need Qt OpenGL's; on Debian 12 those come
 # in libqt6opengl6-dev, which qt6-charts-dev does not pull in.
 qt="qt6-base-dev qt6-charts-dev libqt6opengl6-dev"
 packages_of() {
   case $1 in
-    build) echo "cmake ninja-build g++ $qt fonts-liberation" ;;
+    build) echo "cmake ninja-build g++ $qt $fonts $words" ;;
     # libclang-rt-14-dev supplies the header through which the fuzz seeds are replayed as a test.
-    test) echo "cmake ninja-build g++ $qt fonts-liberation libgtest-dev libclang-rt-14-dev" ;;
+    test) echo "cmake ninja-build g++ $qt $fonts $words libgtest-dev libclang-rt-14-dev" ;;
     # The session file reader, fuzzed too, needs QtCore.
     fuzz) echo "cmake ninja-build clang libclang-rt-14-dev qt6-base-dev" ;;
-    bench) echo "cmake ninja-build g++ $qt fonts-liberation libbenchmark-dev hyperfine time xvfb xauth" ;;
+    bench) echo "cmake ninja-build g++ $qt $fonts $words libbenchmark-dev hyperfine time xvfb xauth" ;;
     shot) echo "xvfb xauth" ;;
-    package) echo "cmake ninja-build g++ $qt fonts-liberation dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
+    package) echo "cmake ninja-build g++ $qt $fonts $words dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
     *) return 1 ;;
   esac
 }
