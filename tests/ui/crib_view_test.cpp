@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeView>
+#include <utility>
 
 #include "bench_test_support.h"
 #include "view_test_support.h"
@@ -60,6 +63,29 @@ void ChooseScope(CribView& view, bool allPeriods) {
   ViewKey(view, allPeriods ? Qt::Key_Down : Qt::Key_Up);
   QCOMPARE(scope->currentIndex(), allPeriods ? 1 : 0);
 }
+
+// Keeps every thread of the view's placement pool busy while it lives, so that a list asked for meanwhile
+// cannot arrive: the view then shows what it shows while a list is computed, however fast the machine is.
+// A list over all periods can otherwise come within the key's own round of events.
+class PlacementsHeld {
+ public:
+  explicit PlacementsHeld(CribView& view) : pool_(view.findChild<QThreadPool*>("CribPlacing")) {
+    QVERIFY(pool_ != nullptr);
+    holders_ = pool_->maxThreadCount();
+    for (int i = 0; i < holders_; ++i) pool_->start([this] { gate_.acquire(); });
+  }
+  ~PlacementsHeld() { Release(); }
+  PlacementsHeld(const PlacementsHeld&) = delete;
+  PlacementsHeld& operator=(const PlacementsHeld&) = delete;
+
+  // Lets the computations go on.
+  void Release() { gate_.release(std::exchange(holders_, 0)); }
+
+ private:
+  QThreadPool* pool_;
+  QSemaphore gate_;
+  int holders_ = 0;
+};
 
 }  // namespace
 
@@ -144,7 +170,8 @@ class CribViewTest : public QObject {
                       list->visualRect(list->model()->index(row, 1)).center());
     QVERIFY(apply->isEnabled());
 
-    // The change, and at once, before the new list can arrive, Apply and Enter.
+    // The change, and while the new list cannot arrive, Apply and Enter.
+    PlacementsHeld held(view);
     if (change == "square") {
       state.KeySquare[24] = LanternSquare[24];  // a cell of the last row, which the placement does not need
       view.refresh(state);
@@ -161,6 +188,7 @@ class CribViewTest : public QObject {
       QVERIFY(view.findChild<QLabel*>("CribNote")->text().startsWith("Placing"));
     }
 
+    held.Release();
     QTRY_VERIFY_WITH_TIMEOUT(apply->isEnabled(), 30000);
     QCOMPARE(list->currentIndex().siblingAtColumn(1).data().toInt(), offset);
     QTest::keyClick(list, Qt::Key_Return);

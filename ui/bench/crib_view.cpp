@@ -456,6 +456,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   setTabOrder(keep_, remove_);
 
   pool_ = new QThreadPool(this);
+  pool_->setObjectName(QStringLiteral("CribPlacing"));
   pool_->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
   watcher_ = new QFutureWatcher<Placed>(this);
   connect(watcher_, &QFutureWatcherBase::finished, this, &CribView::Finished);
