@@ -158,10 +158,6 @@ std::vector<std::size_t> SmallConflict(const Ground& ground, const std::vector<P
   return kept;
 }
 
-std::string CoordinateName(int node) {
-  return std::string(node % 2 == 0 ? "row " : "col ") + static_cast<char>('A' + node / 2);
-}
-
 // "A at 1", "A at 1 and B at 2", "A at 1, B at 2 and C at 3", with " and the square" when it takes part.
 std::string CribList(const std::vector<PlacedCrib>& cribs, const Ground& ground,
                      const std::vector<std::size_t>& taken, bool square) {
@@ -185,9 +181,7 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
                           const std::vector<std::size_t>& taken) {
   const bool square = Holds(ground, cribs, taken, false);
   const std::string who = CribList(cribs, ground, taken, square);
-  const bool one = taken.size() + (square ? 1 : 0) == 1;
-  const std::string put = one ? " puts " : " put ";
-  const std::string give = one ? " gives " : " give ";
+  const bool plural = taken.size() + (square ? 1 : 0) > 1;
   Classes classes = ground.Square;
   for (const std::size_t i : taken) {
     const PlacedCrib& crib = cribs[i];
@@ -196,46 +190,13 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
       const auto at = static_cast<std::size_t>(crib.Offset) + t;
       for (const auto& [a, b] :
            {std::pair{RowOf(letters[t]), ground.Rows[at]}, std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
-        if (b < 0) continue;
-        const int ra = classes.Find(a);
-        const int rb = classes.Find(b);
-        if (ra == rb) continue;
-        if (classes.Value[ra] >= 0 && classes.Value[rb] >= 0) {
-          const bool row = a % 2 == 0;
-          return who + give + CoordinateName(a) + " two values: " + (row ? "rows " : "columns ") +
-                 std::to_string(std::min(classes.Value[ra], classes.Value[rb]) + 1) + " and " +
-                 std::to_string(std::max(classes.Value[ra], classes.Value[rb]) + 1);
-        }
-        if (classes.RowCount[ra] + classes.RowCount[rb] > 5 ||
-            classes.ColCount[ra] + classes.ColCount[rb] > 5) {
-          const bool rows = classes.RowCount[ra] + classes.RowCount[rb] > 5;
-          const std::uint32_t letterSet = rows ? classes.RowLetters[ra] | classes.RowLetters[rb]
-                                               : classes.ColLetters[ra] | classes.ColLetters[rb];
-          std::string names;
-          for (int x = 0; x < 26; ++x) {
-            if (!(letterSet >> x & 1)) continue;
-            if (!names.empty()) names += ", ";
-            names += static_cast<char>('A' + x);
-          }
-          return who + put + std::to_string(std::popcount(letterSet)) + " letters in one " +
-                 (rows ? "row" : "column") + ": " + names;
-        }
-        if (!classes.Join(a, b)) {
-          // The join is made before the pairs are examined: the two letters now share row and column.
-          for (int x = 0; x < 26; ++x) {
-            for (int y = x + 1; y < 26; ++y) {
-              if (classes.Find(RowOf(x)) == classes.Find(RowOf(y)) &&
-                  classes.Find(ColOf(x)) == classes.Find(ColOf(y)))
-                return who + put + static_cast<char>('A' + x) + " and " + static_cast<char>('A' + y) +
-                       " in one cell";
-            }
-          }
-          return who + " cannot stand together";
-        }
+        const std::string broken = JoinWords(classes, a, b, plural);
+        if (!broken.empty()) return who + " " + broken;
       }
     }
   }
-  return who + " leave no cell of its own for every letter they place";
+  return who + (plural ? " leave no cell of its own for every letter they place"
+                       : " leaves no cell of its own for every letter it places");
 }
 
 // The beam search for starts. Classes are indexed 0..K-1 over the board's classes: those with a known value
@@ -745,8 +706,7 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
     if (words) details.Conflict = ConflictWords(ground, cribs, reading.Conflicting);
     return details;
   }
-  if (words)
-    details.Equations = EquationLines(classes, root);
+  if (words) details.Equations = EquationLines(classes, root);
 
   // Deductions: only values can tell cells apart, so a board without any deduces nothing.
   bool anyValue = false;

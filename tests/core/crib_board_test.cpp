@@ -360,7 +360,8 @@ TEST_P(BoardConflicts, NamesTheCribsThatClash) {
   const bool saysWhy = details.Conflict.ends_with(" in one cell") ||
                        details.Conflict.find(" two values: ") != std::string::npos ||
                        details.Conflict.find(" letters in one ") != std::string::npos ||
-                       details.Conflict.ends_with(" for every letter they place");
+                       details.Conflict.ends_with(" for every letter they place") ||
+                       details.Conflict.ends_with(" for every letter it places");
   EXPECT_TRUE(saysWhy) << details.Conflict;
 }
 
