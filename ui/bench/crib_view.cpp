@@ -2,7 +2,6 @@
 // equations and preview, Apply, and the kept cribs.
 #include "ui/bench/crib_view.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -31,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-
 #include "core/crib.h"
+#include "ui/bench/placement_model.h"
 #include "ui/bench/worker_priority.h"
 
 namespace kestrune {
@@ -49,7 +48,6 @@ constexpr std::size_t ShownPlacements = 200;
 constexpr std::size_t ShortestCribForAllPeriods = 4;
 
 enum Scope { CurrentPeriod, AllPeriods };
-enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
 
 // The letters of a typed crib, upper case; everything else (spaces, digits, accented letters) is dropped.
 std::string CribLetters(const QString& typed) {
@@ -60,19 +58,6 @@ std::string CribLetters(const QString& typed) {
     if (u >= u'A' && u <= u'Z') letters += static_cast<char>(u);
   }
   return letters;
-}
-
-QString ForcedText(const char* forced) {
-  QString cells(bifid::CellCount, QChar(bifid::EmptyCell));
-  for (int cell = 0; cell < bifid::CellCount; ++cell) {
-    if (bifid::IsCipherLetter(forced[cell])) cells[cell] = QChar::fromLatin1(forced[cell]);
-  }
-  return cells;
-}
-
-int ForcedCount(const char* forced) {
-  return int(
-      std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
 }
 
 // A word-wrapped note of two lines whatever its text. A new note comes with nearly every keystroke in the
@@ -222,97 +207,6 @@ QString CribView::Where(const Inputs& inputs) {
   return inputs.First == inputs.Last ? tr("with period %1").arg(inputs.First) : tr("in periods 2 to 20");
 }
 
-// The listed placements, strongest first, with the ciphertext they were computed on.
-class PlacementModel : public QAbstractTableModel {
- public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  // Replaces every row in one reset, which costs the view one relayout however many rows change.
-  void Reset(std::vector<bifid::CribPlacement> rows, const std::string& cipher, std::size_t cribLength) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    cipher_ = cipher;
-    cribLength_ = cribLength;
-    endResetModel();
-  }
-
-  // The placement in a row, or nullptr outside the list.
-  const bifid::CribPlacement* At(int row) const {
-    return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
-  }
-
-  // Takes rows that name the same placements in the same order, as a change of the square gives: only
-  // their figures change, so the list is repainted without being laid out again and keeps its choice.
-  // False, taking nothing, when the placements differ.
-  bool Refill(std::vector<bifid::CribPlacement>& rows) {
-    if (rows.empty() || rows.size() != rows_.size()) return false;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
-    }
-    rows_ = std::move(rows);
-    emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
-    return true;
-  }
-
-  int Find(std::int32_t period, std::int32_t offset) const {
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-      if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
-    }
-    return -1;
-  }
-
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    const bifid::CribPlacement* placement = At(index.row());
-    if (placement == nullptr) return {};
-    if (role == Qt::TextAlignmentRole)
-      return index.column() == CipherColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    switch (index.column()) {
-      case PeriodColumn:
-        return placement->Period;
-      case OffsetColumn:
-        return placement->Offset;
-      case ScoreColumn:
-        return QString::number(placement->Score, 'f', 2);
-      case CipherColumn: {
-        const auto start = std::min(std::size_t(std::max(placement->Offset, 0)), cipher_.size());
-        const std::string under = cipher_.substr(start, cribLength_);
-        return QString::fromLatin1(under.data(), qsizetype(under.size()));
-      }
-      case ForcesColumn:
-        return ForcedCount(placement->ForcedCells);
-      default:
-        return {};
-    }
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-      case PeriodColumn:
-        return CribView::tr("Period");
-      case OffsetColumn:
-        return CribView::tr("Offset");
-      case ScoreColumn:
-        return CribView::tr("Score");
-      case CipherColumn:
-        return CribView::tr("Ciphertext");
-      case ForcesColumn:
-        return CribView::tr("Forces");
-      default:
-        return {};
-    }
-  }
-
- private:
-  std::vector<bifid::CribPlacement> rows_;
-  std::string cipher_;
-  std::size_t cribLength_ = 0;
-};
-
 CribView::CribView(QWidget* parent) : QWidget(parent) {
   setAccessibleName(tr("Cribs"));
   setAccessibleDescription(
@@ -360,11 +254,12 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   const QFontMetrics metrics(list_->font());
-  for (int column : {PeriodColumn, OffsetColumn, ScoreColumn, ForcesColumn}) {
+  for (int column : {PlacementModel::PeriodColumn, PlacementModel::OffsetColumn, PlacementModel::ScoreColumn,
+                     PlacementModel::ForcesColumn}) {
     const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     list_->header()->resizeSection(column, metrics.horizontalAdvance(caption + QStringLiteral("0000")));
   }
-  list_->header()->resizeSection(CipherColumn, metrics.horizontalAdvance(QString(16, u'M')));
+  list_->header()->resizeSection(PlacementModel::CipherColumn, metrics.horizontalAdvance(QString(16, u'M')));
   list_->setAccessibleName(tr("Placements"));
   list_->setAccessibleDescription(
       tr("Where the crib can stand, strongest first: the period, the offset (letters before it), the "

@@ -1,0 +1,104 @@
+// The crib view's placements as a table model.
+// SPDX-License-Identifier: MIT
+#include "ui/bench/placement_model.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kestrune {
+
+QString ForcedText(const char* forced) {
+  QString cells(bifid::CellCount, QChar(bifid::EmptyCell));
+  for (int cell = 0; cell < bifid::CellCount; ++cell) {
+    if (bifid::IsCipherLetter(forced[cell])) cells[cell] = QChar::fromLatin1(forced[cell]);
+  }
+  return cells;
+}
+
+int ForcedCount(const char* forced) {
+  return int(
+      std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
+}
+
+void PlacementModel::Reset(std::vector<bifid::CribPlacement> rows, const std::string& cipher,
+                           std::size_t cribLength) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  cipher_ = cipher;
+  cribLength_ = cribLength;
+  endResetModel();
+}
+
+bool PlacementModel::Refill(std::vector<bifid::CribPlacement>& rows) {
+  if (rows.empty() || rows.size() != rows_.size()) return false;
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
+  }
+  rows_ = std::move(rows);
+  emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
+  return true;
+}
+
+const bifid::CribPlacement* PlacementModel::At(int row) const {
+  return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
+}
+
+int PlacementModel::Find(std::int32_t period, std::int32_t offset) const {
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
+  }
+  return -1;
+}
+
+int PlacementModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int PlacementModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PlacementModel::data(const QModelIndex& index, int role) const {
+  const bifid::CribPlacement* placement = At(index.row());
+  if (placement == nullptr) return {};
+  if (role == Qt::TextAlignmentRole)
+    return index.column() == CipherColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  switch (index.column()) {
+    case PeriodColumn:
+      return placement->Period;
+    case OffsetColumn:
+      return placement->Offset;
+    case ScoreColumn:
+      return QString::number(placement->Score, 'f', 2);
+    case CipherColumn: {
+      const auto start = std::min(std::size_t(std::max(placement->Offset, 0)), cipher_.size());
+      const std::string under = cipher_.substr(start, cribLength_);
+      return QString::fromLatin1(under.data(), qsizetype(under.size()));
+    }
+    case ForcesColumn:
+      return ForcedCount(placement->ForcedCells);
+    default:
+      return {};
+  }
+}
+
+QVariant PlacementModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case PeriodColumn:
+      return tr("Period");
+    case OffsetColumn:
+      return tr("Offset");
+    case ScoreColumn:
+      return tr("Score");
+    case CipherColumn:
+      return tr("Ciphertext");
+    case ForcesColumn:
+      return tr("Forces");
+    default:
+      return {};
+  }
+}
+
+}  // namespace kestrune
