@@ -136,14 +136,16 @@ struct CribView::Placed {
   Inputs For;
   std::vector<bifid::CribPlacement> Rows;  // the strongest, at most ShownPlacements of them
   std::size_t Total = 0;                   // how many fit
+  std::size_t Clashing = 0;                // of those, how many the board refuses
   bool Complete = true;                    // false when stopped early because the inputs moved on
 };
 
 namespace {
 
-// Placements are listed strongest first; equal scores put the smaller period, then the smaller offset
-// first, as PlaceCrib does.
+// Placements are listed as PlaceCrib lists them: those the board refuses last, then strongest first;
+// equal scores put the smaller period, then the smaller offset first.
 bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
+  if (a.Clash.empty() != b.Clash.empty()) return a.Clash.empty();
   if (a.Score != b.Score) return a.Score > b.Score;
   if (a.Period != b.Period) return a.Period < b.Period;
   return a.Offset < b.Offset;
@@ -160,6 +162,7 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
   std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
   state.CipherLen = std::int32_t(inputs.Cipher.size());
   std::copy(inputs.Square.begin(), inputs.Square.end(), state.KeySquare);
+  state.Period = inputs.Period;
 
   std::atomic<std::int32_t> next = inputs.First;
   const auto work = [&] {
@@ -167,7 +170,8 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
     std::vector<bifid::CribPlacement> found;
     for (std::int32_t period = next++; period <= inputs.Last; period = next++) {
       if (latest->load() != generation) break;
-      std::vector<bifid::CribPlacement> placed = bifid::PlaceCrib(state, inputs.Crib, period, period);
+      std::vector<bifid::CribPlacement> placed =
+          bifid::PlaceCrib(state, inputs.Crib, period, period, inputs.Board);
       found.insert(found.end(), std::make_move_iterator(placed.begin()),
                    std::make_move_iterator(placed.end()));
     }
@@ -181,7 +185,9 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
     rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
 
-  Placed placed{inputs, {}, rows.size(), latest->load() == generation};
+  Placed placed{inputs, {}, rows.size(), 0, latest->load() == generation};
+  placed.Clashing = std::size_t(std::count_if(
+      rows.begin(), rows.end(), [](const bifid::CribPlacement& p) { return !p.Clash.empty(); }));
   const auto shown = std::min(rows.size(), ShownPlacements);
   std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(shown), rows.end(), Stronger);
   rows.resize(shown);
@@ -263,7 +269,8 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   list_->setAccessibleName(tr("Placements"));
   list_->setAccessibleDescription(
       tr("Where the crib can stand, strongest first: the period, the offset (letters before it), the "
-         "score, the ciphertext under it and how many empty cells it fills. Choosing one shows its "
+         "score, the ciphertext under it, how many empty cells it fills, and why it cannot stand with the "
+         "placed cribs when it cannot (such placements are greyed and listed last). Choosing one shows its "
          "equations and previews its cells; Enter applies it."));
 
   list_->setToolTip(tr("Choosing a placement previews its cells; Enter applies it."));
@@ -384,6 +391,12 @@ void CribView::refresh(const bifid::SolverState& state) {
   Changed();
 }
 
+void CribView::setPlacedCribs(const PlacedCribList& placed) {
+  if (placed == placed_) return;
+  placed_ = placed;
+  Changed();
+}
+
 void CribView::Changed() {
   stale_ = true;
   if (isVisible()) Update();
@@ -456,6 +469,11 @@ void CribView::Update() {
     wanted.First = FirstPeriod;
     wanted.Last = std::min(LastPeriod, std::max(letters, FirstPeriod));
   }
+  for (const PlacedCribEntry& entry : placed_) {
+    if (entry.Period == input_.Period) wanted.Board.push_back({entry.Crib.toStdString(), entry.Offset});
+  }
+  // Without a board the period changes nothing beyond the range.
+  wanted.Period = wanted.Board.empty() ? 0 : input_.Period;
   if (wanted == requested_) return;
   const bool newList = wanted.Crib != requested_.Crib || wanted.Cipher != requested_.Cipher;
   const bool newRange = wanted.First != requested_.First || wanted.Last != requested_.Last;
@@ -463,7 +481,7 @@ void CribView::Update() {
   ++generation_;  // a computation under way for other inputs stops at its next period
 
   if (!Unplaceable(requested_).isEmpty()) {
-    Show({requested_, {}, 0, true});
+    Show({requested_, {}, 0, 0, true});
     return;
   }
   if (newList) {
@@ -517,6 +535,12 @@ void CribView::Show(Placed placed) {
     note = placed.Total == 1 ? tr("1 placement fits %1.").arg(Where(placed.For))
                              : tr("%1 placements fit %2.").arg(placed.Total).arg(Where(placed.For));
   }
+  if (placed.Clashing > 0)
+    note +=
+        u' ' +
+        (placed.Clashing == 1
+             ? tr("1 cannot stand with the placed cribs and is listed last, greyed.")
+             : tr("%1 cannot stand with the placed cribs and are listed last, greyed.").arg(placed.Clashing));
   SetNote(note);
 
   const bool sameText = placed.For.Crib == shownFor_.Crib && placed.For.Cipher == shownFor_.Cipher;
@@ -546,11 +570,16 @@ void CribView::ShowChosen() {
   const QString crib = QString::fromLatin1(shownFor_.Crib);
   const QString forced = ForcedText(placement->ForcedCells);
   const int forcedCount = ForcedCount(placement->ForcedCells);
-  apply_->setEnabled(forcedCount > 0 && shownFor_ == requested_);
-  place_->setEnabled(shownFor_ == requested_);
+  const bool agrees = placement->Clash.empty();
+  apply_->setEnabled(forcedCount > 0 && agrees && shownFor_ == requested_);
+  place_->setEnabled(agrees && shownFor_ == requested_);
 
   QStringList lines;
   lines << tr("%1 at offset %2 with period %3.").arg(crib).arg(placement->Offset).arg(placement->Period);
+  if (!agrees)
+    lines << tr("It cannot stand with the placed cribs: it %1. Remove that crib from the board to apply or "
+                "place this one.")
+                 .arg(QString::fromStdString(placement->Clash));
   if (placement->Period != input_.Period)
     lines << tr("The current period is %1: use period %2 before reading the worksheet with this placement.")
                  .arg(input_.Period)
@@ -587,13 +616,15 @@ void CribView::Emit(const CribPreview& preview) {
 
 void CribView::Apply() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
-  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !(shownFor_ == requested_)) return;
+  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !placement->Clash.empty() ||
+      !(shownFor_ == requested_))
+    return;
   emit applyRequested(ForcedText(placement->ForcedCells));
 }
 
 void CribView::Place() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
-  if (placement == nullptr || !(shownFor_ == requested_)) return;
+  if (placement == nullptr || !placement->Clash.empty() || !(shownFor_ == requested_)) return;
   emit placeRequested(QString::fromLatin1(shownFor_.Crib), placement->Period, placement->Offset);
 }
 

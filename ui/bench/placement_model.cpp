@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/bench/placement_model.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QPalette>
 #include <algorithm>
 #include <utility>
 
@@ -26,6 +29,8 @@ void PlacementModel::Reset(std::vector<bifid::CribPlacement> rows, const std::st
   rows_ = std::move(rows);
   cipher_ = cipher;
   cribLength_ = cribLength;
+  clashing_ = int(std::count_if(rows_.begin(), rows_.end(),
+                                [](const bifid::CribPlacement& p) { return !p.Clash.empty(); }));
   endResetModel();
 }
 
@@ -35,6 +40,8 @@ bool PlacementModel::Refill(std::vector<bifid::CribPlacement>& rows) {
     if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
   }
   rows_ = std::move(rows);
+  clashing_ = int(std::count_if(rows_.begin(), rows_.end(),
+                                [](const bifid::CribPlacement& p) { return !p.Clash.empty(); }));
   emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
   return true;
 }
@@ -50,6 +57,8 @@ int PlacementModel::Find(std::int32_t period, std::int32_t offset) const {
   return -1;
 }
 
+int PlacementModel::Clashing() const { return clashing_; }
+
 int PlacementModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -61,8 +70,15 @@ int PlacementModel::columnCount(const QModelIndex& parent) const {
 QVariant PlacementModel::data(const QModelIndex& index, int role) const {
   const bifid::CribPlacement* placement = At(index.row());
   if (placement == nullptr) return {};
+  const bool clashes = !placement->Clash.empty();
   if (role == Qt::TextAlignmentRole)
-    return index.column() == CipherColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return index.column() == CipherColumn || index.column() == BoardColumn
+               ? QVariant()
+               : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::ForegroundRole && clashes)
+    return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+  if (role == Qt::ToolTipRole && clashes)
+    return tr("Cannot stand with the placed cribs: it %1.").arg(QString::fromStdString(placement->Clash));
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   switch (index.column()) {
     case PeriodColumn:
@@ -78,6 +94,8 @@ QVariant PlacementModel::data(const QModelIndex& index, int role) const {
     }
     case ForcesColumn:
       return ForcedCount(placement->ForcedCells);
+    case BoardColumn:
+      return QString::fromStdString(placement->Clash);
     default:
       return {};
   }
@@ -96,6 +114,8 @@ QVariant PlacementModel::headerData(int section, Qt::Orientation orientation, in
       return tr("Ciphertext");
     case ForcesColumn:
       return tr("Forces");
+    case BoardColumn:
+      return tr("Against the placed cribs");
     default:
       return {};
   }

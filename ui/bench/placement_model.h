@@ -1,4 +1,5 @@
-// The crib view's list of placements as a table model: one row per placement, strongest first.
+// The crib view's list of placements as a table model: one row per placement, strongest first, those that
+// clash with the placed cribs greyed at the end with the reason.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -17,7 +18,15 @@ class PlacementModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
+  enum Column {
+    PeriodColumn,
+    OffsetColumn,
+    ScoreColumn,
+    CipherColumn,
+    ForcesColumn,
+    BoardColumn,
+    ColumnCount
+  };
 
   using QAbstractTableModel::QAbstractTableModel;
 
@@ -34,10 +43,13 @@ class PlacementModel : public QAbstractTableModel {
   const bifid::CribPlacement* At(int row) const;
   // The row of the placement at period and offset, or -1 when it is not listed.
   int Find(std::int32_t period, std::int32_t offset) const;
+  // How many rows clash with the placed cribs: the last ones.
+  int Clashing() const;
 
   int rowCount(const QModelIndex& parent) const override;
   int columnCount(const QModelIndex& parent) const override;
-  // Display and accessible text per column.
+  // Display and accessible text per column; a clashing row in the disabled text colour, with its reason
+  // as the tooltip of every cell.
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -45,6 +57,7 @@ class PlacementModel : public QAbstractTableModel {
   std::vector<bifid::CribPlacement> rows_;
   std::string cipher_;
   std::size_t cribLength_ = 0;
+  int clashing_ = 0;
 };
 
 // The 25 cells a placement forces, '.' where it forces nothing.
