@@ -142,20 +142,51 @@ bool Holds(const Ground& ground, const std::vector<PlacedCrib>& cribs, const std
   return CellSearch(classes, classes.Roots(), BoardBudget).Feasible();
 }
 
-// A set of cribs that contradict, none of which can be left out: each is dropped in turn and stays dropped
-// when the rest still contradict.
-std::vector<std::size_t> SmallConflict(const Ground& ground, const std::vector<PlacedCrib>& cribs) {
-  std::vector<std::size_t> kept(cribs.size());
-  std::iota(kept.begin(), kept.end(), std::size_t{0});
-  for (std::size_t k = 0; k < kept.size();) {
-    std::vector<std::size_t> without = kept;
-    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
-    if (!Holds(ground, cribs, without, true))
-      kept = std::move(without);
-    else
-      ++k;
+// Joins the cribs of taken onto classes in turn and returns the first whose joins leave no consistent
+// completion, or taken.size() when every prefix holds. Joins that merge nothing leave the classes as they
+// were, and the classes can merge at most NodeCount - 1 times, so the cell search runs only after a crib
+// that merged something: a few dozen searches at most, however many cribs.
+std::size_t FirstBreaking(Classes& classes, const Ground& ground, const std::vector<PlacedCrib>& cribs,
+                          const std::vector<std::size_t>& taken) {
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    const std::size_t i = taken[k];
+    const std::vector<int>& letters = ground.Letters[i];
+    bool merged = false;
+    for (std::size_t t = 0; t < letters.size(); ++t) {
+      const auto at = static_cast<std::size_t>(cribs[i].Offset) + t;
+      for (const auto& [a, b] :
+           {std::pair{RowOf(letters[t]), ground.Rows[at]}, std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
+        if (b < 0 || classes.Find(a) == classes.Find(b)) continue;
+        if (!classes.Join(a, b)) return k;
+        merged = true;
+      }
+    }
+    if (merged && !CellSearch(classes, classes.Roots(), BoardBudget).Feasible()) return k;
   }
-  return kept;
+  return taken.size();
+}
+
+// A set of cribs that contradict (with the filled cells), none of which can be left out. Grown one crib at
+// a time: the crib at which the shortest contradicting prefix of the candidates ends belongs to the set
+// (the prefix before it holds, with the cribs found so far); the candidates are then the cribs before it,
+// until the cribs found contradict on their own. Each round reads the cribs once, and a round adds a crib
+// that merges classes no other in the set merges, so there are a few dozen rounds at most: the time grows
+// with the number of cribs, not its square. Leaving out any crib found leaves a subset of a prefix that
+// held, so none can be left out.
+std::vector<std::size_t> SmallConflict(const Ground& ground, const std::vector<PlacedCrib>& cribs) {
+  std::vector<std::size_t> found;
+  std::vector<std::size_t> candidates(cribs.size());
+  std::iota(candidates.begin(), candidates.end(), std::size_t{0});
+  while (!candidates.empty()) {
+    Classes classes = ground.Square;
+    if (FirstBreaking(classes, ground, cribs, found) < found.size()) break;
+    const std::size_t k = FirstBreaking(classes, ground, cribs, candidates);
+    if (k == candidates.size()) break;  // only a search that gave up can hold one answer and then another
+    found.push_back(candidates[k]);
+    candidates.resize(k);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // "A at 1", "A at 1 and B at 2", "A at 1, B at 2 and C at 3", with " and the square" when it takes part.
