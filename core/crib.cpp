@@ -336,7 +336,7 @@ Board MakeBoard(const SolverState& state, std::int32_t length, const Classes& ba
                 const std::vector<PlacedCrib>& placed) {
   Board board;
   if (placed.empty() || state.Period < 1) return board;
-  board.Period = state.Period;
+  board.Period = std::min<std::int64_t>(state.Period, std::max(length, 1));
   board.Joined = base;
   board.LetterAt.assign(static_cast<std::size_t>(length), -1);
   board.CribAt.assign(static_cast<std::size_t>(length), -1);
@@ -449,7 +449,11 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
 
   // The letter the filled cells alone name for each pair of classes.
   const std::vector<std::int8_t> baseLetter = PairLetters(base);
-  Board board = MakeBoard(state, length, base, placed);
+  // The board counts only under its own period (every period from the text's length on splits it as that
+  // one does): read it only when that period is in the range.
+  const std::int64_t boardPeriod = std::min<std::int64_t>(state.Period, std::max(length, 1));
+  Board board =
+      boardPeriod >= lowest && boardPeriod <= highest ? MakeBoard(state, length, base, placed) : Board{};
 
   Scorer scorer;
   Scorer jointScorer;  // the reading with the board

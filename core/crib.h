@@ -68,7 +68,8 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
                                      std::int32_t maxPeriod);
 
 // PlaceCrib read together with the cribs already placed on the board, each at its offset under
-// state.Period (the board's period); placements under other periods are listed as PlaceCrib lists them.
+// state.Period (the board's period; one beyond the text's length splits it as the length does, and counts
+// as that); placements under other periods are listed as PlaceCrib lists them.
 //
 // Under state.Period, a placement that lays a letter over a different letter of a placed crib, or that
 // the board's cribs and filled cells together leave no consistent completion with, is listed after every

@@ -640,6 +640,26 @@ TEST_P(PlaceCribClashes, SaysWhyInWords) {
 INSTANTIATE_TEST_SUITE_P(Worked, PlaceCribClashes, ::testing::ValuesIn(ClashCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A board under a period beyond the text's length splits the text as one group, as the text's length does:
+// the list under that length reads it.
+TEST(PlaceCrib, ABoardBeyondTheTextsLengthCountsUnderTheLength) {
+  const std::string plain = fixtures::PlainLetters(IslandProse).substr(0, 40);
+  std::mt19937 random(5);
+  SolverState state = MakeState(fixtures::Encipher(plain, fixtures::RandomSquare(random), 40), EmptySquare);
+  const std::vector<PlacedCrib> board{{plain.substr(7, 5), 7}};
+  state.Period = 40;
+  const auto atLength = PlaceCrib(state, "ISLAND", 40, 40, board);
+  state.Period = 400;
+  const auto beyond = PlaceCrib(state, "ISLAND", 40, 40, board);
+  ASSERT_EQ(Places(beyond), Places(atLength));
+  std::size_t clashing = 0;
+  for (std::size_t i = 0; i < beyond.size(); ++i) {
+    EXPECT_EQ(beyond[i].Clash, atLength[i].Clash);
+    clashing += !beyond[i].Clash.empty();
+  }
+  EXPECT_GT(clashing, 0u);
+}
+
 // What the board cannot speak for is read as without it: placements under another period, and boards
 // that cannot be read (a crib that does not fit, one without letters, cribs that contradict each other, no
 // period).
