@@ -2,7 +2,6 @@
 // equations and preview, Apply, and the kept cribs.
 #include "ui/bench/crib_view.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -12,13 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QStaticText>
 #include <QStringListModel>
-#include <QStyledItemDelegate>
 #include <QThread>
 #include <QThreadPool>
 #include <QTreeView>
@@ -78,57 +74,6 @@ class NoteLabel : public QLabel {
 bool SamePreview(const CribPreview& a, const CribPreview& b) {
   return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
 }
-
-// Draws each cell's text from a cache of laid-out texts. The list is redrawn whole at every keystroke in
-// the crib field, and laying out the same numbers and letters again each time was most of the view's
-// share of that keystroke. Background, selection and focus are drawn by the style as usual.
-class CachedTextDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    const QString text = std::exchange(item.text, QString());
-    const QWidget* widget = item.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-    if (text.isEmpty()) return;
-
-    const QStaticText& laidOut = LaidOut(text, item.font);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, widget) + 1;
-    const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
-    const QSizeF size = laidOut.size();
-    const qreal x = item.displayAlignment & Qt::AlignRight ? room.right() + 1 - size.width() : room.left();
-    const bool selected = item.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group =
-        item.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    painter->save();
-    painter->setClipRect(room);
-    painter->setFont(item.font);
-    painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawStaticText(QPointF(x, room.top() + (room.height() - size.height()) / 2), laidOut);
-    painter->restore();
-  }
-
- private:
-  const QStaticText& LaidOut(const QString& text, const QFont& font) const {
-    if (font != font_ || cache_.size() > 4096) {  // a bound on what a long session gathers
-      cache_.clear();
-      font_ = font;
-    }
-    auto found = cache_.find(text);
-    if (found == cache_.end()) {
-      found = cache_.insert(text, QStaticText(text));
-      found->setTextFormat(Qt::PlainText);
-      found->prepare(QTransform(), font);
-    }
-    return *found;
-  }
-
-  mutable QHash<QString, QStaticText> cache_;
-  mutable QFont font_;
-};
 
 }  // namespace
 

@@ -1,10 +1,12 @@
-// The crib view's placements as a table model.
+// The crib view's placements as a table model, and the delegate that draws them.
 // SPDX-License-Identifier: MIT
 #include "ui/bench/placement_model.h"
 
 #include <QApplication>
 #include <QBrush>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -119,6 +121,47 @@ QVariant PlacementModel::headerData(int section, Qt::Orientation orientation, in
     default:
       return {};
   }
+}
+
+void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QString text = std::exchange(item.text, QString());
+  const QWidget* widget = item.widget;
+  QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  if (text.isEmpty()) return;
+
+  const QStaticText& laidOut = LaidOut(text, item.font);
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, widget) + 1;
+  const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
+  const QSizeF size = laidOut.size();
+  const qreal x = item.displayAlignment & Qt::AlignRight ? room.right() + 1 - size.width() : room.left();
+  const bool selected = item.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group =
+      item.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+  painter->save();
+  painter->setClipRect(room);
+  painter->setFont(item.font);
+  // The row's own ink (a greyed placement's) comes in the palette's text colour.
+  painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawStaticText(QPointF(x, room.top() + (room.height() - size.height()) / 2), laidOut);
+  painter->restore();
+}
+
+const QStaticText& CachedTextDelegate::LaidOut(const QString& text, const QFont& font) const {
+  if (font != font_ || cache_.size() > 4096) {  // a bound on what a long session gathers
+    cache_.clear();
+    font_ = font;
+  }
+  auto found = cache_.find(text);
+  if (found == cache_.end()) {
+    found = cache_.insert(text, QStaticText(text));
+    found->setTextFormat(Qt::PlainText);
+    found->prepare(QTransform(), font);
+  }
+  return *found;
 }
 
 }  // namespace kestrune

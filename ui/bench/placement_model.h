@@ -1,10 +1,14 @@
-// The crib view's list of placements as a table model: one row per placement, strongest first, those that
-// clash with the placed cribs greyed at the end with the reason.
+// The crib view's list of placements: a table model of one row per placement, strongest first, those that
+// clash with the placed cribs greyed at the end with the reason, and the delegate that draws its rows.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,6 +62,22 @@ class PlacementModel : public QAbstractTableModel {
   std::string cipher_;
   std::size_t cribLength_ = 0;
   int clashing_ = 0;
+};
+
+// Draws each cell's text from a cache of laid-out texts. The list is redrawn whole at every keystroke in
+// the crib field, and laying out the same numbers and letters again each time was most of the view's
+// share of that keystroke. Background, selection and focus are drawn by the style as usual.
+class CachedTextDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const QStaticText& LaidOut(const QString& text, const QFont& font) const;
+
+  mutable QHash<QString, QStaticText> cache_;
+  mutable QFont font_;
 };
 
 // The 25 cells a placement forces, '.' where it forces nothing.
