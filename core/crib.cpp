@@ -306,10 +306,109 @@ class Scorer {
   std::array<const float*, TabledCount + 1> clumpRows_{};
 };
 
+// The cribs placed on the board, joined under the board's period onto the filled cells' classes, and which
+// placed letter stands at each text position.
+struct Board {
+  bool Active = false;  // false when there is no board, or one that contradicts itself
+  std::int64_t Period = 0;
+  Classes Joined;
+  std::vector<std::int8_t> LetterAt;  // per text position: the placed letter there (J as I), else -1
+  std::vector<std::int32_t> CribAt;   // per text position: the placed crib there, an index into Names
+  std::vector<std::string> Names;     // "BEELZEBU at 35"
+  std::vector<std::int8_t> Reads;     // per pair key: the letter the joined classes name, else -1
+};
+
+// Cells and placed cribs read as the board reads them: J is I.
+int BoardLetter(int letter) { return letter == 'J' - 'A' ? 'I' - 'A' : letter; }
+
+// Above anything a real board needs; a search that runs out answers that the board holds.
+constexpr int BoardSearchBudget = 20000;
+
+std::vector<std::int8_t> PairLetters(Classes& classes) {
+  std::vector<std::int8_t> letters(PairKeys, -1);
+  for (int letter = 0; letter < 26; ++letter)
+    letters[PairKey(classes.Find(RowOf(letter)), classes.Find(ColOf(letter)))] =
+        static_cast<std::int8_t>(letter);
+  return letters;
+}
+
+Board MakeBoard(const SolverState& state, std::int32_t length, const Classes& base,
+                const std::vector<PlacedCrib>& placed) {
+  Board board;
+  if (placed.empty() || state.Period < 1) return board;
+  board.Period = std::min<std::int64_t>(state.Period, std::max(length, 1));
+  board.Joined = base;
+  board.LetterAt.assign(static_cast<std::size_t>(length), -1);
+  board.CribAt.assign(static_cast<std::size_t>(length), -1);
+  std::vector<int> rows, cols;
+  PositionNodes(state, length, board.Period, rows, cols);
+  for (const PlacedCrib& crib : placed) {
+    const std::string letters = BoardLetters(crib.Crib);
+    if (letters.empty() || crib.Offset < 0 ||
+        static_cast<std::int64_t>(crib.Offset) + static_cast<std::int64_t>(letters.size()) > length)
+      continue;
+    const auto name = static_cast<std::int32_t>(board.Names.size());
+    board.Names.push_back(letters + " at " + std::to_string(crib.Offset));
+    for (std::size_t t = 0; t < letters.size(); ++t) {
+      const auto at = static_cast<std::size_t>(crib.Offset) + t;
+      const int letter = letters[t] - 'A';
+      if (!board.Joined.Join(RowOf(letter), rows[at]) || !board.Joined.Join(ColOf(letter), cols[at]))
+        return board;
+      board.LetterAt[at] = static_cast<std::int8_t>(letter);
+      board.CribAt[at] = name;
+    }
+  }
+  if (board.Names.empty() || !CellSearch(board.Joined, board.Joined.Roots(), BoardSearchBudget).Feasible())
+    return board;
+  board.Reads = PairLetters(board.Joined);
+  board.Active = true;
+  return board;
+}
+
+// Why a placement that stands alone cannot stand with the board, or empty when it can; joint then holds the
+// board and the placement joined. The crib's letters are joined in joinOrder, as alone.
+std::string Clash(const Board& board, const Scorer& scorer, std::int32_t offset,
+                  const std::vector<int>& cribLetters, const std::vector<std::int32_t>& joinOrder,
+                  Classes& joint) {
+  for (std::size_t t = 0; t < cribLetters.size(); ++t) {
+    const int under = board.LetterAt[static_cast<std::size_t>(offset) + t];
+    if (under >= 0 && under != BoardLetter(cribLetters[t]))
+      return "overlaps " +
+             board.Names[static_cast<std::size_t>(board.CribAt[static_cast<std::size_t>(offset) + t])];
+  }
+  joint = board.Joined;
+  bool joined = true;
+  for (const std::int32_t t : joinOrder) {
+    joined = joint.Join(RowOf(cribLetters[t]), scorer.RowNode(offset + t)) &&
+             joint.Join(ColOf(cribLetters[t]), scorer.ColNode(offset + t));
+    if (!joined) break;
+  }
+  if (!joined) {
+    // Joined again, step by step, to say which rule broke: a refusal is rare next to the joins that hold.
+    Classes words = board.Joined;
+    for (const std::int32_t t : joinOrder) {
+      for (const auto& [a, b] : {std::pair{RowOf(cribLetters[t]), scorer.RowNode(offset + t)},
+                                 std::pair{ColOf(cribLetters[t]), scorer.ColNode(offset + t)}}) {
+        std::string broken = JoinWords(words, a, b, false);
+        if (!broken.empty()) return broken;
+      }
+    }
+    return "leaves some letter no cell of its own with the board";
+  }
+  if (!CellSearch(joint, joint.Roots()).Feasible())
+    return "leaves some letter no cell of its own with the board";
+  return {};
+}
+
 }  // namespace
 
 std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
                                      std::int32_t maxPeriod) {
+  return PlaceCrib(state, crib, minPeriod, maxPeriod, {});
+}
+
+std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
+                                     std::int32_t maxPeriod, const std::vector<PlacedCrib>& placed) {
   std::vector<CribPlacement> placements;
   const std::int32_t length = std::clamp<std::int32_t>(state.CipherLen, 0, CipherCapacity);
 
@@ -349,15 +448,20 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
   }
 
   // The letter the filled cells alone name for each pair of classes.
-  std::vector<std::int8_t> baseLetter(PairKeys, -1);
-  for (int letter = 0; letter < 26; ++letter)
-    baseLetter[PairKey(base.Find(RowOf(letter)), base.Find(ColOf(letter)))] =
-        static_cast<std::int8_t>(letter);
+  const std::vector<std::int8_t> baseLetter = PairLetters(base);
+  // The board counts only under its own period (every period from the text's length on splits it as that
+  // one does): read it only when that period is in the range.
+  const std::int64_t boardPeriod = std::min<std::int64_t>(state.Period, std::max(length, 1));
+  Board board =
+      boardPeriod >= lowest && boardPeriod <= highest ? MakeBoard(state, length, base, placed) : Board{};
 
   Scorer scorer;
+  Scorer jointScorer;  // the reading with the board
   // Counted in 64 bits: highest may be the largest 32-bit period, and the step past it must not overflow.
   for (std::int64_t period = lowest; period <= highest; ++period) {
     scorer.StartPeriod(state, length, period, base, baseLetter);
+    const bool onBoard = board.Active && period == board.Period;
+    if (onBoard) jointScorer.StartPeriod(state, length, period, board.Joined, board.Reads);
     for (std::int32_t offset = 0; offset + cribLength <= length; ++offset) {
       Classes classes = base;
       bool consistent = true;
@@ -373,7 +477,12 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
       CribPlacement& placement = placements.emplace_back();
       placement.Period = static_cast<std::int32_t>(period);
       placement.Offset = offset;
-      placement.Score = scorer.Score(root, offset, cribLetters);
+      if (onBoard) {
+        Classes joint;
+        placement.Clash = Clash(board, scorer, offset, cribLetters, joinOrder, joint);
+        if (placement.Clash.empty()) placement.Score = jointScorer.Score(joint.Roots(), offset, cribLetters);
+      }
+      if (!onBoard || !placement.Clash.empty()) placement.Score = scorer.Score(root, offset, cribLetters);
       std::fill(placement.ForcedCells, placement.ForcedCells + CellCount, EmptyCell);
       for (int letter = 0; letter < 26; ++letter) {
         const int r = classes.Value[root[RowOf(letter)]];
@@ -385,17 +494,20 @@ std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view 
     }
   }
 
-  // Strongest first; placements came period by period and offset by offset, so their index breaks ties as
-  // the smaller period, then the smaller offset. Sorting small records and moving each placement once spares
-  // moving thousands of placements with their equations through the sort.
+  // Those that agree with the board first, then strongest first; placements came period by period and
+  // offset by offset, so their index breaks ties as the smaller period, then the smaller offset. Sorting
+  // small records and moving each placement once spares moving thousands of placements with their equations
+  // through the sort.
   struct Rank {
+    bool Clashes;
     double Score;
     std::uint32_t Index;
   };
   std::vector<Rank> ranks(placements.size());
   for (std::size_t i = 0; i < placements.size(); ++i)
-    ranks[i] = {placements[i].Score, static_cast<std::uint32_t>(i)};
+    ranks[i] = {!placements[i].Clash.empty(), placements[i].Score, static_cast<std::uint32_t>(i)};
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+    if (a.Clashes != b.Clashes) return b.Clashes;
     return a.Score != b.Score ? a.Score > b.Score : a.Index < b.Index;
   });
   std::vector<CribPlacement> sorted;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crib_board.h"  // PlacedCrib
 #include "core/solver_state.h"
 
 namespace bifid {
@@ -19,6 +20,9 @@ struct CribPlacement {
   char ForcedCells[26] = {};
   // One readable line per class of equal coordinates, e.g. "row A = row S = col N".
   std::vector<std::string> Equations;
+  // Empty when the placement agrees with the cribs placed on the board; otherwise why it cannot stand with
+  // them, in words: "overlaps BEELZEBU at 35", "puts C and E in one cell".
+  std::string Clash;
 };
 
 // Every placement of the crib under every period from max(minPeriod, 1) to maxPeriod at every offset from 0
@@ -62,5 +66,29 @@ struct CribPlacement {
 // such ranges only with longer cribs.
 std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
                                      std::int32_t maxPeriod);
+
+// PlaceCrib read together with the cribs already placed on the board, each at its offset under
+// state.Period (the board's period; one beyond the text's length splits it as the length does, and counts
+// as that); placements under other periods are listed as PlaceCrib lists them.
+//
+// Under state.Period, a placement that lays a letter over a different letter of a placed crib, or that
+// the board's cribs and filled cells together leave no consistent completion with, is listed after every
+// other placement, with Clash saying why in words (the first such reason found): "overlaps BEELZEBU at 35"
+// (offset as letters before the placed crib), "puts C and E in one cell", "gives row X two values: rows 2
+// and 3", "puts 6 letters in one row: A, B, C, D, E, F", or "leaves some letter no cell of its own with
+// the board". Such placements keep the Score they have alone. Every other placement under state.Period is
+// scored by the joint reading: the board's cribs, the filled cells and the placement taken together, so
+// that what the board already reads weighs nothing but lends its letters as context, and a placement is
+// weighed by what it reads beyond the board. Within each part the order is PlaceCrib's. ForcedCells and
+// Equations stay those of the placement with the filled cells alone, as PlaceCrib gives them.
+//
+// Letters of the placed cribs are read as the board reads them (J as I, see BoardLetters). Edge cases:
+// placed cribs that have no letters or do not fit in the text at their offset are left out of the board;
+// a board whose cribs contradict each other or the filled cells is left out whole (the board itself
+// says so), as is any board when state.Period is below 1. With no board this is PlaceCrib.
+//
+// Cost: PlaceCrib's, and for state.Period the joins and the cell search once more per placement.
+std::vector<CribPlacement> PlaceCrib(const SolverState& state, std::string_view crib, std::int32_t minPeriod,
+                                     std::int32_t maxPeriod, const std::vector<PlacedCrib>& board);
 
 }  // namespace bifid

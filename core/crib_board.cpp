@@ -142,24 +142,51 @@ bool Holds(const Ground& ground, const std::vector<PlacedCrib>& cribs, const std
   return CellSearch(classes, classes.Roots(), BoardBudget).Feasible();
 }
 
-// A set of cribs that contradict, none of which can be left out: each is dropped in turn and stays dropped
-// when the rest still contradict.
-std::vector<std::size_t> SmallConflict(const Ground& ground, const std::vector<PlacedCrib>& cribs) {
-  std::vector<std::size_t> kept(cribs.size());
-  std::iota(kept.begin(), kept.end(), std::size_t{0});
-  for (std::size_t k = 0; k < kept.size();) {
-    std::vector<std::size_t> without = kept;
-    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
-    if (!Holds(ground, cribs, without, true))
-      kept = std::move(without);
-    else
-      ++k;
+// Joins the cribs of taken onto classes in turn and returns the first whose joins leave no consistent
+// completion, or taken.size() when every prefix holds. Joins that merge nothing leave the classes as they
+// were, and the classes can merge at most NodeCount - 1 times, so the cell search runs only after a crib
+// that merged something: a few dozen searches at most, however many cribs.
+std::size_t FirstBreaking(Classes& classes, const Ground& ground, const std::vector<PlacedCrib>& cribs,
+                          const std::vector<std::size_t>& taken) {
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    const std::size_t i = taken[k];
+    const std::vector<int>& letters = ground.Letters[i];
+    bool merged = false;
+    for (std::size_t t = 0; t < letters.size(); ++t) {
+      const auto at = static_cast<std::size_t>(cribs[i].Offset) + t;
+      for (const auto& [a, b] :
+           {std::pair{RowOf(letters[t]), ground.Rows[at]}, std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
+        if (b < 0 || classes.Find(a) == classes.Find(b)) continue;
+        if (!classes.Join(a, b)) return k;
+        merged = true;
+      }
+    }
+    if (merged && !CellSearch(classes, classes.Roots(), BoardBudget).Feasible()) return k;
   }
-  return kept;
+  return taken.size();
 }
 
-std::string CoordinateName(int node) {
-  return std::string(node % 2 == 0 ? "row " : "col ") + static_cast<char>('A' + node / 2);
+// A set of cribs that contradict (with the filled cells), none of which can be left out. Grown one crib at
+// a time: the crib at which the shortest contradicting prefix of the candidates ends belongs to the set
+// (the prefix before it holds, with the cribs found so far); the candidates are then the cribs before it,
+// until the cribs found contradict on their own. Each round reads the cribs once, and a round adds a crib
+// that merges classes no other in the set merges, so there are a few dozen rounds at most: the time grows
+// with the number of cribs, not its square. Leaving out any crib found leaves a subset of a prefix that
+// held, so none can be left out.
+std::vector<std::size_t> SmallConflict(const Ground& ground, const std::vector<PlacedCrib>& cribs) {
+  std::vector<std::size_t> found;
+  std::vector<std::size_t> candidates(cribs.size());
+  std::iota(candidates.begin(), candidates.end(), std::size_t{0});
+  while (!candidates.empty()) {
+    Classes classes = ground.Square;
+    if (FirstBreaking(classes, ground, cribs, found) < found.size()) break;
+    const std::size_t k = FirstBreaking(classes, ground, cribs, candidates);
+    if (k == candidates.size()) break;  // only a search that gave up can hold one answer and then another
+    found.push_back(candidates[k]);
+    candidates.resize(k);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // "A at 1", "A at 1 and B at 2", "A at 1, B at 2 and C at 3", with " and the square" when it takes part.
@@ -185,9 +212,7 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
                           const std::vector<std::size_t>& taken) {
   const bool square = Holds(ground, cribs, taken, false);
   const std::string who = CribList(cribs, ground, taken, square);
-  const bool one = taken.size() + (square ? 1 : 0) == 1;
-  const std::string put = one ? " puts " : " put ";
-  const std::string give = one ? " gives " : " give ";
+  const bool plural = taken.size() + (square ? 1 : 0) > 1;
   Classes classes = ground.Square;
   for (const std::size_t i : taken) {
     const PlacedCrib& crib = cribs[i];
@@ -196,46 +221,13 @@ std::string ConflictWords(const Ground& ground, const std::vector<PlacedCrib>& c
       const auto at = static_cast<std::size_t>(crib.Offset) + t;
       for (const auto& [a, b] :
            {std::pair{RowOf(letters[t]), ground.Rows[at]}, std::pair{ColOf(letters[t]), ground.Cols[at]}}) {
-        if (b < 0) continue;
-        const int ra = classes.Find(a);
-        const int rb = classes.Find(b);
-        if (ra == rb) continue;
-        if (classes.Value[ra] >= 0 && classes.Value[rb] >= 0) {
-          const bool row = a % 2 == 0;
-          return who + give + CoordinateName(a) + " two values: " + (row ? "rows " : "columns ") +
-                 std::to_string(std::min(classes.Value[ra], classes.Value[rb]) + 1) + " and " +
-                 std::to_string(std::max(classes.Value[ra], classes.Value[rb]) + 1);
-        }
-        if (classes.RowCount[ra] + classes.RowCount[rb] > 5 ||
-            classes.ColCount[ra] + classes.ColCount[rb] > 5) {
-          const bool rows = classes.RowCount[ra] + classes.RowCount[rb] > 5;
-          const std::uint32_t letterSet = rows ? classes.RowLetters[ra] | classes.RowLetters[rb]
-                                               : classes.ColLetters[ra] | classes.ColLetters[rb];
-          std::string names;
-          for (int x = 0; x < 26; ++x) {
-            if (!(letterSet >> x & 1)) continue;
-            if (!names.empty()) names += ", ";
-            names += static_cast<char>('A' + x);
-          }
-          return who + put + std::to_string(std::popcount(letterSet)) + " letters in one " +
-                 (rows ? "row" : "column") + ": " + names;
-        }
-        if (!classes.Join(a, b)) {
-          // The join is made before the pairs are examined: the two letters now share row and column.
-          for (int x = 0; x < 26; ++x) {
-            for (int y = x + 1; y < 26; ++y) {
-              if (classes.Find(RowOf(x)) == classes.Find(RowOf(y)) &&
-                  classes.Find(ColOf(x)) == classes.Find(ColOf(y)))
-                return who + put + static_cast<char>('A' + x) + " and " + static_cast<char>('A' + y) +
-                       " in one cell";
-            }
-          }
-          return who + " cannot stand together";
-        }
+        const std::string broken = JoinWords(classes, a, b, plural);
+        if (!broken.empty()) return who + " " + broken;
       }
     }
   }
-  return who + " leave no cell of its own for every letter they place";
+  return who + (plural ? " leave no cell of its own for every letter they place"
+                       : " leaves no cell of its own for every letter it places");
 }
 
 // The beam search for starts. Classes are indexed 0..K-1 over the board's classes: those with a known value
@@ -745,8 +737,7 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
     if (words) details.Conflict = ConflictWords(ground, cribs, reading.Conflicting);
     return details;
   }
-  if (words)
-    details.Equations = EquationLines(classes, root);
+  if (words) details.Equations = EquationLines(classes, root);
 
   // Deductions: only values can tell cells apart, so a board without any deduces nothing.
   bool anyValue = false;

@@ -17,6 +17,7 @@ namespace bifid {
 struct PlacedCrib {
   std::string Crib;         // letters A-Z (a-z taken as upper case, J as I); other characters skipped
   std::int32_t Offset = 0;  // index in CipherText of the crib's first letter, under state.Period
+  bool operator==(const PlacedCrib&) const = default;
 };
 
 struct BoardReading {

@@ -107,6 +107,51 @@ struct Classes {
   }
 };
 
+inline std::string CoordinateName(int node) {
+  return std::string(node % 2 == 0 ? "row " : "col ") + static_cast<char>('A' + node / 2);
+}
+
+// Joins a and b, and says which rule the join breaks, in words that follow a subject: "gives row X two
+// values: rows 2 and 3", "puts 6 letters in one row: A, B, C, D, E, F", "puts C and E in one cell" ("give",
+// "put" when plural). Empty when the join breaks no rule. Numbers count from 1, as the grid shows them.
+inline std::string JoinWords(Classes& classes, int a, int b, bool plural) {
+  if (b < 0) return {};
+  const int ra = classes.Find(a);
+  const int rb = classes.Find(b);
+  if (ra == rb) return {};
+  const std::string put = plural ? "put " : "puts ";
+  if (classes.Value[ra] >= 0 && classes.Value[rb] >= 0) {
+    const int low = std::min(classes.Value[ra], classes.Value[rb]) + 1;
+    const int high = std::max(classes.Value[ra], classes.Value[rb]) + 1;
+    return std::string(plural ? "give " : "gives ") + CoordinateName(a) +
+           " two values: " + (a % 2 == 0 ? "rows " : "columns ") + std::to_string(low) + " and " +
+           std::to_string(high);
+  }
+  const bool rows = classes.RowCount[ra] + classes.RowCount[rb] > 5;
+  if (rows || classes.ColCount[ra] + classes.ColCount[rb] > 5) {
+    const std::uint32_t letters = rows ? classes.RowLetters[ra] | classes.RowLetters[rb]
+                                       : classes.ColLetters[ra] | classes.ColLetters[rb];
+    std::string names;
+    for (int x = 0; x < 26; ++x) {
+      if (!(letters >> x & 1)) continue;
+      if (!names.empty()) names += ", ";
+      names += static_cast<char>('A' + x);
+    }
+    return put + std::to_string(std::popcount(letters)) + " letters in one " + (rows ? "row" : "column") +
+           ": " + names;
+  }
+  if (classes.Join(a, b)) return {};
+  // The join is made before the pairs are examined: two letters now share row and column.
+  for (int x = 0; x < 26; ++x) {
+    for (int y = x + 1; y < 26; ++y) {
+      if (classes.Find(RowOf(x)) == classes.Find(RowOf(y)) &&
+          classes.Find(ColOf(x)) == classes.Find(ColOf(y)))
+        return put + static_cast<char>('A' + x) + " and " + static_cast<char>('A' + y) + " in one cell";
+    }
+  }
+  return put + "two letters in one cell";
+}
+
 inline int LetterIndex(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a';

@@ -327,13 +327,15 @@ TEST_P(BoardConflicts, NamesTheCribsThatClash) {
   const PlacedCrib bystander = TrueCrib(puzzle, 150, 8);
   const PlacedCrib partner = TrueCrib(puzzle, 20, 8);
   const std::string word = puzzle.Plain.substr(60, 6);
-  // The first wrong offset that breaks the board in the way the case asks for.
+  // The first wrong offset that breaks the board in the way the case asks for, and stands with the
+  // bystander: otherwise the bystander and the wrong crib would be a conflicting set as small as any.
   int found = -1;
   for (int offset = 0; offset + 6 <= 200 && found < 0; ++offset) {
     if (offset == 60 || puzzle.Plain.substr(static_cast<std::size_t>(offset), 6) == word) continue;
     const bool alone = ReadBoard(puzzle.State, {{word, offset}}, 0).Consistent;
     const bool together = ReadBoard(puzzle.State, {partner, {word, offset}}, 0).Consistent;
-    if (alone == c.AloneFits && !together) found = offset;
+    const bool besideBystander = ReadBoard(puzzle.State, {bystander, {word, offset}}, 0).Consistent;
+    if (alone == c.AloneFits && !together && (besideBystander || !alone)) found = offset;
   }
   ASSERT_GE(found, 0) << "no wrong offset of that kind in this text";
   const PlacedCrib wrong{word, found};
@@ -360,7 +362,8 @@ TEST_P(BoardConflicts, NamesTheCribsThatClash) {
   const bool saysWhy = details.Conflict.ends_with(" in one cell") ||
                        details.Conflict.find(" two values: ") != std::string::npos ||
                        details.Conflict.find(" letters in one ") != std::string::npos ||
-                       details.Conflict.ends_with(" for every letter they place");
+                       details.Conflict.ends_with(" for every letter they place") ||
+                       details.Conflict.ends_with(" for every letter it places");
   EXPECT_TRUE(saysWhy) << details.Conflict;
 }
 
@@ -369,6 +372,69 @@ INSTANTIATE_TEST_SUITE_P(Cribs, BoardConflicts,
                              {"WrongAloneFitsPeriod5", 21, 5, true},
                              {"WrongAloneFitsPeriod10", 22, 10, true},
                              {"WrongAloneBreaksPeriod7", 23, 7, false},
+                         }),
+                         fixtures::CaseName);
+
+// A large board: thousands of true cribs and one wrong crib that fits alone, at the front, in the middle or
+// at the end of the list. The set named contradicts, holds the wrong crib, and holds again with any one
+// of its cribs left out; the words name the wrong crib.
+struct LargeConflictCase {
+  const char* name;
+  unsigned Seed;
+  int Period;
+  std::size_t WrongAt;  // index of the wrong crib among the cribs
+  std::size_t Cribs;    // how many in all
+};
+
+class BoardLargeConflicts : public testing::TestWithParam<LargeConflictCase> {};
+
+TEST_P(BoardLargeConflicts, NamesASetNoneOfWhichCanBeLeftOut) {
+  const LargeConflictCase& c = GetParam();
+  const unsigned seed = SeedOf(c.Seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const Puzzle puzzle = MakePuzzle(seed, c.Period, 200);
+  std::mt19937 random(seed);
+  std::vector<PlacedCrib> cribs;
+  while (cribs.size() + 1 < c.Cribs) {
+    const int length = std::uniform_int_distribution(6, 10)(random);
+    cribs.push_back(TrueCrib(puzzle, std::uniform_int_distribution(0, 200 - length)(random), length));
+  }
+  const std::string word = puzzle.Plain.substr(100, 7);
+  const std::vector<PlacedCrib> some(cribs.begin(), cribs.begin() + 40);
+  int found = -1;
+  for (int offset = 0; offset + 7 <= 200 && found < 0; ++offset) {
+    std::vector<PlacedCrib> with = some;
+    with.push_back({word, offset});
+    if (puzzle.Plain.substr(static_cast<std::size_t>(offset), 7) != word &&
+        ReadBoard(puzzle.State, {{word, offset}}, 0).Consistent &&
+        !ReadBoard(puzzle.State, with, 0).Consistent)
+      found = offset;
+  }
+  ASSERT_GE(found, 0) << "no wrong offset of that kind in this text";
+  cribs.insert(cribs.begin() + static_cast<std::ptrdiff_t>(c.WrongAt), PlacedCrib{word, found});
+
+  const BoardDetails details = ReadBoardDetails(puzzle.State, cribs, 10);
+  const std::vector<std::size_t>& named = details.Reading.Conflicting;
+  EXPECT_FALSE(details.Reading.Consistent);
+  EXPECT_TRUE(std::is_sorted(named.begin(), named.end()));
+  EXPECT_NE(std::find(named.begin(), named.end(), c.WrongAt), named.end());
+  std::vector<PlacedCrib> set;
+  for (const std::size_t i : named) set.push_back(cribs[i]);
+  EXPECT_FALSE(ReadBoard(puzzle.State, set, 0).Consistent);
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    std::vector<PlacedCrib> without = set;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(k));
+    EXPECT_TRUE(ReadBoard(puzzle.State, without, 0).Consistent) << "crib " << named[k] << " can be left out";
+  }
+  EXPECT_NE(details.Conflict.find(word + " at " + std::to_string(found)), std::string::npos)
+      << details.Conflict;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cribs, BoardLargeConflicts,
+                         testing::ValuesIn(std::vector<LargeConflictCase>{
+                             {"WrongFirstOf3000", 41, 7, 0, 3000},
+                             {"WrongInTheMiddleOf3000", 42, 9, 1500, 3000},
+                             {"WrongLastOf3000", 43, 5, 2999, 3000},
                          }),
                          fixtures::CaseName);
 

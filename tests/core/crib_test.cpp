@@ -1,6 +1,6 @@
 // Tests for crib placement: the true placement always survives with what it fixes, each impossibility
-// rule rejects, a filled cell forces a cell, the equations' form, the scores against a plain reading, and the
-// edge inputs.
+// rule rejects, a filled cell forces a cell, the equations' form, the scores against a plain reading, the
+// edge inputs, and the list read together with the cribs placed on the board.
 #include "core/crib.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crib_board.h"
 #include "core/english.h"
 #include "core/key_square.h"
 #include "tests/core/encipher.h"
@@ -442,6 +443,272 @@ TEST(PlaceCrib, SkipsNonLettersAndIgnoresCase) {
   ASSERT_FALSE(plainList.empty());
   EXPECT_EQ(plainList.front().Score, mixed.front().Score);
 }
+
+// --- Read with the board ---------------------------------------------------------------------------------
+
+constexpr std::string_view IslandProse =
+    "When the ferry stopped running in the autumn the islanders went back to their own slow clocks. The "
+    "baker lit her oven an hour later, the school bell rang when the teacher remembered it, and letters "
+    "waited in the harbour office until somebody walked down with a basket. Nobody minded the quiet. The "
+    "children learned the names of the winter birds and the old men mended nets in the long afternoons.";
+
+// A second crib's list with a first true crib placed on the board: 120 letters of the prose from start,
+// enciphered with the square drawn from seed; the first filled cells of the true square given.
+struct BoardCase {
+  const char* name;
+  unsigned seed;
+  int period;
+  std::size_t start;
+  int placedAt, cribAt, length;
+  int filled;
+};
+
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceCribOnBoard : public ::testing::TestWithParam<BoardCase> {};
+
+// Every placement the list marks as clashing is one the board refuses, and no other: the board itself
+// (ReadBoard, placed crib and placement together) is the judge. The clashing ones come last with their
+// reason, nothing is left out or added against the list without the board, what each forces is its own,
+// and the joint reading puts the true place first, where the order by each placement's score alone, the
+// clashing ones struck, does not.
+TEST_P(PlaceCribOnBoard, ClashesAreWhatTheBoardRefusesAndTheTruePlaceLeads) {
+  const BoardCase& c = GetParam();
+  std::mt19937 random(c.seed);
+  const std::string square = fixtures::RandomSquare(random);
+  const std::string plain = fixtures::PlainLetters(IslandProse).substr(c.start, 120);
+  std::string filled(EmptySquare);
+  std::copy_n(square.begin(), c.filled, filled.begin());
+  SolverState state = MakeState(fixtures::Encipher(plain, square, c.period), filled);
+  state.Period = c.period;
+  const PlacedCrib placed{
+      plain.substr(static_cast<std::size_t>(c.placedAt), static_cast<std::size_t>(c.length)), c.placedAt};
+  const std::string crib =
+      plain.substr(static_cast<std::size_t>(c.cribAt), static_cast<std::size_t>(c.length));
+
+  const auto joint = PlaceCrib(state, crib, c.period, c.period, {placed});
+  const auto alone = PlaceCrib(state, crib, c.period, c.period);
+  std::vector<std::string> jointPlaces = Places(joint);
+  std::vector<std::string> alonePlaces = Places(alone);
+  std::sort(jointPlaces.begin(), jointPlaces.end());
+  std::sort(alonePlaces.begin(), alonePlaces.end());
+  EXPECT_EQ(jointPlaces, alonePlaces);
+
+  std::size_t clashing = 0;
+  for (std::size_t i = 0; i < joint.size(); ++i) {
+    const CribPlacement& p = joint[i];
+    SCOPED_TRACE("offset " + std::to_string(p.Offset) + ": " + p.Clash);
+    EXPECT_EQ(p.Clash.empty(), ReadBoard(state, {placed, {crib, p.Offset}}, 0).Consistent);
+    bool overlaps = false;
+    for (int t = 0; t < c.length; ++t) {
+      const int under = p.Offset + t - c.placedAt;
+      overlaps =
+          overlaps || (under >= 0 && under < c.length &&
+                       placed.Crib[static_cast<std::size_t>(under)] != crib[static_cast<std::size_t>(t)]);
+    }
+    if (overlaps) {
+      EXPECT_EQ(p.Clash, "overlaps " + placed.Crib + " at " + std::to_string(c.placedAt));
+    } else if (!p.Clash.empty()) {
+      const bool saysWhy = (p.Clash.starts_with("puts ") && p.Clash.ends_with(" in one cell")) ||
+                           p.Clash.starts_with("gives ") ||
+                           p.Clash.find(" letters in one ") != std::string::npos ||
+                           p.Clash == "leaves some letter no cell of its own with the board";
+      EXPECT_TRUE(saysWhy);
+    }
+    if (i > 0) {
+      const CribPlacement& before = joint[i - 1];
+      EXPECT_TRUE(before.Clash.empty() || !p.Clash.empty()) << "an agreeing placement after a clashing one";
+      if (before.Clash.empty() == p.Clash.empty()) {
+        EXPECT_GE(before.Score, p.Score);
+      }
+    }
+    const CribPlacement& own = AtOffset(alone, p.Offset);
+    EXPECT_EQ(std::string(p.ForcedCells, 26), std::string(own.ForcedCells, 26));
+    EXPECT_EQ(p.Equations, own.Equations);
+    if (!p.Clash.empty()) {
+      EXPECT_EQ(p.Score, own.Score);
+    }
+    clashing += !p.Clash.empty();
+  }
+  EXPECT_GT(clashing, 0u);
+
+  ASSERT_FALSE(joint.empty());
+  EXPECT_EQ(joint.front().Offset, c.cribAt);
+  EXPECT_TRUE(joint.front().Clash.empty());
+  // By the scores alone, the clashing placements struck, another placement would lead.
+  const auto struckLeader = std::find_if(alone.begin(), alone.end(), [&](const CribPlacement& p) {
+    return AtOffset(joint, p.Offset).Clash.empty();
+  });
+  ASSERT_NE(struckLeader, alone.end());
+  if (c.filled == 0) {
+    EXPECT_NE(struckLeader->Offset, c.cribAt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Prose, PlaceCribOnBoard,
+                         ::testing::ValuesIn(std::vector<BoardCase>{
+                             {"EightLettersPeriod8", 3, 8, 3, 72, 58, 8, 0},
+                             {"SixLettersPeriod7", 16, 7, 16, 104, 66, 6, 0},
+                             {"SixLettersPeriod9", 18, 9, 18, 64, 90, 6, 0},
+                             {"SixLettersPeriod10", 138, 10, 138, 47, 18, 6, 0},
+                             {"EightLettersPeriod11", 139, 11, 139, 54, 8, 8, 0},
+                             {"SixLettersPeriod5ThreeCellsFilled", 70, 5, 70, 11, 88, 6, 3},
+                         }),
+                         fixtures::CaseName);
+
+// Small worked boards, one reason each. Under period 1 each plaintext letter has its ciphertext letter's
+// row and column; in a group of two, "AB" gives its first letter the rows of A and B, its second their
+// columns.
+struct ClashCase {
+  const char* name;
+  const char* cipher;
+  const char* square;
+  std::int32_t period;
+  PlacedCrib placed;
+  const char* crib;
+  std::vector<std::pair<std::string, std::string>> clashes;  // "period:offset" and its Clash, by place
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ClashCase> ClashCases() {
+  const char* const empty = ".........................";
+  // A at (1, 1), B at (2, 2) and E at (3, 3) as the grid counts.
+  const char* const diagonal = "A.....B.....E............";
+  return {
+      // Under period 2 "ABAB" gives its first and third letters the rows of A and B, its second and fourth
+      // their columns: D at 2 would share the placed C's cell.
+      {"TwoLettersInOneCell",
+       "ABAB",
+       empty,
+       2,
+       {"C", 0},
+       "D",
+       {{"2:0", "overlaps C at 0"}, {"2:1", ""}, {"2:2", "puts C and D in one cell"}, {"2:3", ""}}},
+      {"SameLetterOverThePlacedOne",
+       "ABAB",
+       empty,
+       2,
+       {"C", 0},
+       "C",
+       {{"2:0", ""}, {"2:1", ""}, {"2:2", ""}, {"2:3", ""}}},
+      // The placed C has row 1 (row A) and column 2 (row B); at 2 and 3 the crib's C would have row 3.
+      {"ACoordinateGetsTwoValues",
+       "ABEB",
+       diagonal,
+       2,
+       {"C", 0},
+       "C",
+       {{"2:0", ""},
+        {"2:1", ""},
+        {"2:2", "gives row C two values: rows 1 and 3"},
+        {"2:3", "gives row C two values: rows 1 and 3"}}},
+      // In groups of two "GG", "EE", "AA" a letter's row and column are one coordinate: the placed DICFK and
+      // H at 5 would put six letters on the diagonal, which no rule sees and only the search for values does.
+      {"NoCellLeftForEveryLetter",
+       "GGEEAA",
+       empty,
+       2,
+       {"DICFK", 0},
+       "H",
+       {{"2:0", "overlaps DICFK at 0"},
+        {"2:1", "overlaps DICFK at 0"},
+        {"2:2", "overlaps DICFK at 0"},
+        {"2:3", "overlaps DICFK at 0"},
+        {"2:4", "overlaps DICFK at 0"},
+        {"2:5", "leaves some letter no cell of its own with the board"}}},
+  };
+}
+
+class PlaceCribClashes : public ::testing::TestWithParam<ClashCase> {};
+
+TEST_P(PlaceCribClashes, SaysWhyInWords) {
+  const ClashCase& c = GetParam();
+  SolverState state = MakeState(c.cipher, c.square);
+  state.Period = c.period;
+  std::vector<std::pair<std::string, std::string>> clashes;
+  bool clashSeen = false;
+  for (const CribPlacement& p : PlaceCrib(state, c.crib, c.period, c.period, {c.placed})) {
+    clashes.emplace_back(std::to_string(p.Period) + ":" + std::to_string(p.Offset), p.Clash);
+    EXPECT_TRUE(!clashSeen || !p.Clash.empty()) << "an agreeing placement after a clashing one";
+    clashSeen = clashSeen || !p.Clash.empty();
+  }
+  std::sort(clashes.begin(), clashes.end());
+  EXPECT_EQ(clashes, c.clashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worked, PlaceCribClashes, ::testing::ValuesIn(ClashCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A board under a period beyond the text's length splits the text as one group, as the text's length does:
+// the list under that length reads it.
+TEST(PlaceCrib, ABoardBeyondTheTextsLengthCountsUnderTheLength) {
+  const std::string plain = fixtures::PlainLetters(IslandProse).substr(0, 40);
+  std::mt19937 random(5);
+  SolverState state = MakeState(fixtures::Encipher(plain, fixtures::RandomSquare(random), 40), EmptySquare);
+  const std::vector<PlacedCrib> board{{plain.substr(7, 5), 7}};
+  state.Period = 40;
+  const auto atLength = PlaceCrib(state, "ISLAND", 40, 40, board);
+  state.Period = 400;
+  const auto beyond = PlaceCrib(state, "ISLAND", 40, 40, board);
+  ASSERT_EQ(Places(beyond), Places(atLength));
+  std::size_t clashing = 0;
+  for (std::size_t i = 0; i < beyond.size(); ++i) {
+    EXPECT_EQ(beyond[i].Clash, atLength[i].Clash);
+    clashing += !beyond[i].Clash.empty();
+  }
+  EXPECT_GT(clashing, 0u);
+}
+
+// What the board cannot speak for is read as without it: placements under another period, and boards
+// that cannot be read (a crib that does not fit, one without letters, cribs that contradict each other, no
+// period).
+struct NoBoardCase {
+  const char* name;
+  std::int32_t period;
+  std::vector<PlacedCrib> board;
+  bool boardHolds;  // placements under the board's period are then read with it, and left out here
+};
+
+void PrintTo(const NoBoardCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceCribWithoutBoard : public ::testing::TestWithParam<NoBoardCase> {};
+
+TEST_P(PlaceCribWithoutBoard, ListsAsAlone) {
+  const NoBoardCase& c = GetParam();
+  const std::string plain = fixtures::PlainLetters(IslandProse).substr(0, 120);
+  std::mt19937 random(11);
+  SolverState state = MakeState(fixtures::Encipher(plain, fixtures::RandomSquare(random), 7), EmptySquare);
+  state.Period = c.period;
+  const std::string crib = plain.substr(60, 8);
+  const auto joint = PlaceCrib(state, crib, 2, 12, c.board);
+  const auto alone = PlaceCrib(state, crib, 2, 12);
+  const auto compared = [&](const std::vector<CribPlacement>& list) {
+    std::vector<CribPlacement> kept;
+    for (const CribPlacement& p : list)
+      if (!c.boardHolds || p.Period != c.period) kept.push_back(p);
+    return kept;
+  };
+  const std::vector<CribPlacement> expected = compared(alone);
+  const std::vector<CribPlacement> got = compared(joint);
+  ASSERT_FALSE(got.empty());
+  ASSERT_EQ(Places(got), Places(expected));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Score, expected[i].Score) << Places(got)[i];
+    EXPECT_EQ(got[i].Clash, "") << Places(got)[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, PlaceCribWithoutBoard,
+                         ::testing::ValuesIn(std::vector<NoBoardCase>{
+                             // The board stands under period 7: placements under 2..6 and 8..12 are as alone.
+                             {"OtherPeriodsOfATrueBoard", 7, {{"BAKERLIT", 80}}, true},
+                             {"NoPeriodChosen", 0, {{"FERRY", 7}}, false},
+                             {"BoardCribPastTheEnd", 7, {{"BELLRANG", 113}}, false},
+                             {"BoardCribWithoutLetters", 7, {{"--", 3}}, false},
+                             {"BoardContradictsItself", 7, {{"AAAAAAAA", 0}, {"BBBBBBBB", 0}}, false},
+                         }),
+                         fixtures::CaseName);
 
 }  // namespace
 }  // namespace bifid

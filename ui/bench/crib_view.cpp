@@ -2,8 +2,6 @@
 // equations and preview, Apply, and the kept cribs.
 #include "ui/bench/crib_view.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -13,13 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QStaticText>
 #include <QStringListModel>
-#include <QStyledItemDelegate>
 #include <QThread>
 #include <QThreadPool>
 #include <QTreeView>
@@ -31,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-
 #include "core/crib.h"
+#include "ui/bench/placement_model.h"
 #include "ui/bench/worker_priority.h"
 
 namespace kestrune {
@@ -49,7 +44,6 @@ constexpr std::size_t ShownPlacements = 200;
 constexpr std::size_t ShortestCribForAllPeriods = 4;
 
 enum Scope { CurrentPeriod, AllPeriods };
-enum Column { PeriodColumn, OffsetColumn, ScoreColumn, CipherColumn, ForcesColumn, ColumnCount };
 
 // The letters of a typed crib, upper case; everything else (spaces, digits, accented letters) is dropped.
 std::string CribLetters(const QString& typed) {
@@ -60,19 +54,6 @@ std::string CribLetters(const QString& typed) {
     if (u >= u'A' && u <= u'Z') letters += static_cast<char>(u);
   }
   return letters;
-}
-
-QString ForcedText(const char* forced) {
-  QString cells(bifid::CellCount, QChar(bifid::EmptyCell));
-  for (int cell = 0; cell < bifid::CellCount; ++cell) {
-    if (bifid::IsCipherLetter(forced[cell])) cells[cell] = QChar::fromLatin1(forced[cell]);
-  }
-  return cells;
-}
-
-int ForcedCount(const char* forced) {
-  return int(
-      std::count_if(forced, forced + bifid::CellCount, [](char c) { return bifid::IsCipherLetter(c); }));
 }
 
 // A word-wrapped note of two lines whatever its text. A new note comes with nearly every keystroke in the
@@ -94,71 +75,22 @@ bool SamePreview(const CribPreview& a, const CribPreview& b) {
   return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
 }
 
-// Draws each cell's text from a cache of laid-out texts. The list is redrawn whole at every keystroke in
-// the crib field, and laying out the same numbers and letters again each time was most of the view's
-// share of that keystroke. Background, selection and focus are drawn by the style as usual.
-class CachedTextDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem item = option;
-    initStyleOption(&item, index);
-    const QString text = std::exchange(item.text, QString());
-    const QWidget* widget = item.widget;
-    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-    if (text.isEmpty()) return;
-
-    const QStaticText& laidOut = LaidOut(text, item.font);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &item, widget) + 1;
-    const QRect room = item.rect.adjusted(margin, 0, -margin, 0);
-    const QSizeF size = laidOut.size();
-    const qreal x = item.displayAlignment & Qt::AlignRight ? room.right() + 1 - size.width() : room.left();
-    const bool selected = item.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group =
-        item.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    painter->save();
-    painter->setClipRect(room);
-    painter->setFont(item.font);
-    painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawStaticText(QPointF(x, room.top() + (room.height() - size.height()) / 2), laidOut);
-    painter->restore();
-  }
-
- private:
-  const QStaticText& LaidOut(const QString& text, const QFont& font) const {
-    if (font != font_ || cache_.size() > 4096) {  // a bound on what a long session gathers
-      cache_.clear();
-      font_ = font;
-    }
-    auto found = cache_.find(text);
-    if (found == cache_.end()) {
-      found = cache_.insert(text, QStaticText(text));
-      found->setTextFormat(Qt::PlainText);
-      found->prepare(QTransform(), font);
-    }
-    return *found;
-  }
-
-  mutable QHash<QString, QStaticText> cache_;
-  mutable QFont font_;
-};
-
 }  // namespace
 
 struct CribView::Placed {
   Inputs For;
   std::vector<bifid::CribPlacement> Rows;  // the strongest, at most ShownPlacements of them
   std::size_t Total = 0;                   // how many fit
+  std::size_t Clashing = 0;                // of those, how many the board refuses
   bool Complete = true;                    // false when stopped early because the inputs moved on
 };
 
 namespace {
 
-// Placements are listed strongest first; equal scores put the smaller period, then the smaller offset
-// first, as PlaceCrib does.
+// Placements are listed as PlaceCrib lists them: those the board refuses last, then strongest first;
+// equal scores put the smaller period, then the smaller offset first.
 bool Stronger(const bifid::CribPlacement& a, const bifid::CribPlacement& b) {
+  if (a.Clash.empty() != b.Clash.empty()) return a.Clash.empty();
   if (a.Score != b.Score) return a.Score > b.Score;
   if (a.Period != b.Period) return a.Period < b.Period;
   return a.Offset < b.Offset;
@@ -175,6 +107,7 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
   std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
   state.CipherLen = std::int32_t(inputs.Cipher.size());
   std::copy(inputs.Square.begin(), inputs.Square.end(), state.KeySquare);
+  state.Period = inputs.Period;
 
   std::atomic<std::int32_t> next = inputs.First;
   const auto work = [&] {
@@ -182,7 +115,8 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
     std::vector<bifid::CribPlacement> found;
     for (std::int32_t period = next++; period <= inputs.Last; period = next++) {
       if (latest->load() != generation) break;
-      std::vector<bifid::CribPlacement> placed = bifid::PlaceCrib(state, inputs.Crib, period, period);
+      std::vector<bifid::CribPlacement> placed =
+          bifid::PlaceCrib(state, inputs.Crib, period, period, inputs.Board);
       found.insert(found.end(), std::make_move_iterator(placed.begin()),
                    std::make_move_iterator(placed.end()));
     }
@@ -196,7 +130,9 @@ CribView::Placed CribView::PlaceStrongest(QThreadPool* pool, const Inputs& input
     rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
 
-  Placed placed{inputs, {}, rows.size(), latest->load() == generation};
+  Placed placed{inputs, {}, rows.size(), 0, latest->load() == generation};
+  placed.Clashing = std::size_t(std::count_if(
+      rows.begin(), rows.end(), [](const bifid::CribPlacement& p) { return !p.Clash.empty(); }));
   const auto shown = std::min(rows.size(), ShownPlacements);
   std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(shown), rows.end(), Stronger);
   rows.resize(shown);
@@ -221,97 +157,6 @@ QString CribView::Unplaceable(const Inputs& inputs) {
 QString CribView::Where(const Inputs& inputs) {
   return inputs.First == inputs.Last ? tr("with period %1").arg(inputs.First) : tr("in periods 2 to 20");
 }
-
-// The listed placements, strongest first, with the ciphertext they were computed on.
-class PlacementModel : public QAbstractTableModel {
- public:
-  using QAbstractTableModel::QAbstractTableModel;
-
-  // Replaces every row in one reset, which costs the view one relayout however many rows change.
-  void Reset(std::vector<bifid::CribPlacement> rows, const std::string& cipher, std::size_t cribLength) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    cipher_ = cipher;
-    cribLength_ = cribLength;
-    endResetModel();
-  }
-
-  // The placement in a row, or nullptr outside the list.
-  const bifid::CribPlacement* At(int row) const {
-    return row >= 0 && row < int(rows_.size()) ? &rows_[std::size_t(row)] : nullptr;
-  }
-
-  // Takes rows that name the same placements in the same order, as a change of the square gives: only
-  // their figures change, so the list is repainted without being laid out again and keeps its choice.
-  // False, taking nothing, when the placements differ.
-  bool Refill(std::vector<bifid::CribPlacement>& rows) {
-    if (rows.empty() || rows.size() != rows_.size()) return false;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (rows[row].Period != rows_[row].Period || rows[row].Offset != rows_[row].Offset) return false;
-    }
-    rows_ = std::move(rows);
-    emit dataChanged(index(0, 0), index(rowCount({}) - 1, ColumnCount - 1));
-    return true;
-  }
-
-  int Find(std::int32_t period, std::int32_t offset) const {
-    for (std::size_t row = 0; row < rows_.size(); ++row) {
-      if (rows_[row].Period == period && rows_[row].Offset == offset) return int(row);
-    }
-    return -1;
-  }
-
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    const bifid::CribPlacement* placement = At(index.row());
-    if (placement == nullptr) return {};
-    if (role == Qt::TextAlignmentRole)
-      return index.column() == CipherColumn ? QVariant() : QVariant(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-    switch (index.column()) {
-      case PeriodColumn:
-        return placement->Period;
-      case OffsetColumn:
-        return placement->Offset;
-      case ScoreColumn:
-        return QString::number(placement->Score, 'f', 2);
-      case CipherColumn: {
-        const auto start = std::min(std::size_t(std::max(placement->Offset, 0)), cipher_.size());
-        const std::string under = cipher_.substr(start, cribLength_);
-        return QString::fromLatin1(under.data(), qsizetype(under.size()));
-      }
-      case ForcesColumn:
-        return ForcedCount(placement->ForcedCells);
-      default:
-        return {};
-    }
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    switch (section) {
-      case PeriodColumn:
-        return CribView::tr("Period");
-      case OffsetColumn:
-        return CribView::tr("Offset");
-      case ScoreColumn:
-        return CribView::tr("Score");
-      case CipherColumn:
-        return CribView::tr("Ciphertext");
-      case ForcesColumn:
-        return CribView::tr("Forces");
-      default:
-        return {};
-    }
-  }
-
- private:
-  std::vector<bifid::CribPlacement> rows_;
-  std::string cipher_;
-  std::size_t cribLength_ = 0;
-};
 
 CribView::CribView(QWidget* parent) : QWidget(parent) {
   setAccessibleName(tr("Cribs"));
@@ -360,15 +205,17 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   const QFontMetrics metrics(list_->font());
-  for (int column : {PeriodColumn, OffsetColumn, ScoreColumn, ForcesColumn}) {
+  for (int column : {PlacementModel::PeriodColumn, PlacementModel::OffsetColumn, PlacementModel::ScoreColumn,
+                     PlacementModel::ForcesColumn}) {
     const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     list_->header()->resizeSection(column, metrics.horizontalAdvance(caption + QStringLiteral("0000")));
   }
-  list_->header()->resizeSection(CipherColumn, metrics.horizontalAdvance(QString(16, u'M')));
+  list_->header()->resizeSection(PlacementModel::CipherColumn, metrics.horizontalAdvance(QString(16, u'M')));
   list_->setAccessibleName(tr("Placements"));
   list_->setAccessibleDescription(
       tr("Where the crib can stand, strongest first: the period, the offset (letters before it), the "
-         "score, the ciphertext under it and how many empty cells it fills. Choosing one shows its "
+         "score, the ciphertext under it, how many empty cells it fills, and why it cannot stand with the "
+         "placed cribs when it cannot (such placements are greyed and listed last). Choosing one shows its "
          "equations and previews its cells; Enter applies it."));
 
   list_->setToolTip(tr("Choosing a placement previews its cells; Enter applies it."));
@@ -456,6 +303,7 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   setTabOrder(keep_, remove_);
 
   pool_ = new QThreadPool(this);
+  pool_->setObjectName(QStringLiteral("CribPlacing"));
   pool_->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
   watcher_ = new QFutureWatcher<Placed>(this);
   connect(watcher_, &QFutureWatcherBase::finished, this, &CribView::Finished);
@@ -485,6 +333,12 @@ CribView::~CribView() {
 
 void CribView::refresh(const bifid::SolverState& state) {
   input_ = state;
+  Changed();
+}
+
+void CribView::setPlacedCribs(const PlacedCribList& placed) {
+  if (placed == placed_) return;
+  placed_ = placed;
   Changed();
 }
 
@@ -560,6 +414,11 @@ void CribView::Update() {
     wanted.First = FirstPeriod;
     wanted.Last = std::min(LastPeriod, std::max(letters, FirstPeriod));
   }
+  for (const PlacedCribEntry& entry : placed_) {
+    if (entry.Period == input_.Period) wanted.Board.push_back({entry.Crib.toStdString(), entry.Offset});
+  }
+  // Without a board the period changes nothing beyond the range.
+  wanted.Period = wanted.Board.empty() ? 0 : input_.Period;
   if (wanted == requested_) return;
   const bool newList = wanted.Crib != requested_.Crib || wanted.Cipher != requested_.Cipher;
   const bool newRange = wanted.First != requested_.First || wanted.Last != requested_.Last;
@@ -567,7 +426,7 @@ void CribView::Update() {
   ++generation_;  // a computation under way for other inputs stops at its next period
 
   if (!Unplaceable(requested_).isEmpty()) {
-    Show({requested_, {}, 0, true});
+    Show({requested_, {}, 0, 0, true});
     return;
   }
   if (newList) {
@@ -621,6 +480,12 @@ void CribView::Show(Placed placed) {
     note = placed.Total == 1 ? tr("1 placement fits %1.").arg(Where(placed.For))
                              : tr("%1 placements fit %2.").arg(placed.Total).arg(Where(placed.For));
   }
+  if (placed.Clashing > 0)
+    note +=
+        u' ' +
+        (placed.Clashing == 1
+             ? tr("1 cannot stand with the placed cribs and is listed last, greyed.")
+             : tr("%1 cannot stand with the placed cribs and are listed last, greyed.").arg(placed.Clashing));
   SetNote(note);
 
   const bool sameText = placed.For.Crib == shownFor_.Crib && placed.For.Cipher == shownFor_.Cipher;
@@ -650,11 +515,16 @@ void CribView::ShowChosen() {
   const QString crib = QString::fromLatin1(shownFor_.Crib);
   const QString forced = ForcedText(placement->ForcedCells);
   const int forcedCount = ForcedCount(placement->ForcedCells);
-  apply_->setEnabled(forcedCount > 0 && shownFor_ == requested_);
-  place_->setEnabled(shownFor_ == requested_);
+  const bool agrees = placement->Clash.empty();
+  apply_->setEnabled(forcedCount > 0 && agrees && shownFor_ == requested_);
+  place_->setEnabled(agrees && shownFor_ == requested_);
 
   QStringList lines;
   lines << tr("%1 at offset %2 with period %3.").arg(crib).arg(placement->Offset).arg(placement->Period);
+  if (!agrees)
+    lines << tr("It cannot stand with the placed cribs: it %1. Remove that crib from the board to apply or "
+                "place this one.")
+                 .arg(QString::fromStdString(placement->Clash));
   if (placement->Period != input_.Period)
     lines << tr("The current period is %1: use period %2 before reading the worksheet with this placement.")
                  .arg(input_.Period)
@@ -691,13 +561,15 @@ void CribView::Emit(const CribPreview& preview) {
 
 void CribView::Apply() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
-  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !(shownFor_ == requested_)) return;
+  if (placement == nullptr || ForcedCount(placement->ForcedCells) == 0 || !placement->Clash.empty() ||
+      !(shownFor_ == requested_))
+    return;
   emit applyRequested(ForcedText(placement->ForcedCells));
 }
 
 void CribView::Place() {
   const bifid::CribPlacement* placement = model_->At(list_->currentIndex().row());
-  if (placement == nullptr || !(shownFor_ == requested_)) return;
+  if (placement == nullptr || !placement->Clash.empty() || !(shownFor_ == requested_)) return;
   emit placeRequested(QString::fromLatin1(shownFor_.Crib), placement->Period, placement->Offset);
 }
 

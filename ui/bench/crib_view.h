@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/crib_board.h"
 #include "core/solver_state.h"
+#include "ui/session/placed_crib.h"
 
 template <typename T>
 class QFutureWatcher;
@@ -39,9 +42,12 @@ class PlacementModel;
 
 // A crib field whose placements (period, offset, score, the ciphertext under the crib, the cells it
 // forces) follow every keystroke, for the current period or for every period from 2 to 20, strongest first
-// and at most the best 200. Choosing a placement shows its equations and announces a preview; Apply (the
-// button, or Enter in the list) asks for its forced cells to be written. Beside it, the cribs kept while
-// solving. It never changes the solver state itself.
+// and at most the best 200. Under the current period each placement is read together with the cribs placed
+// on the board: those the board refuses come last, greyed, with the reason, and the rest are ranked by the
+// joint reading. Choosing a placement shows its equations and announces a preview; Apply (the button, or
+// Enter in the list) asks for its forced cells to be written, Place for it to go on the board; neither is
+// offered for a placement the board refuses. Beside it, the cribs kept while solving. It never changes the
+// solver state itself.
 class CribView : public QWidget {
   Q_OBJECT
 
@@ -57,6 +63,11 @@ class CribView : public QWidget {
   // view is hidden nothing is computed until it is shown. A chosen placement stays chosen while it is still
   // listed for the same crib.
   void refresh(const bifid::SolverState& state);
+
+  // Takes the cribs placed on the board, each under its own period: those of the state's period are read
+  // with every placement of that period, as a change of the square is (computed again, Apply off until
+  // the list comes).
+  void setPlacedCribs(const PlacedCribList& placed);
 
   // The kept cribs, in the order shown.
   QStringList cribs() const;
@@ -88,7 +99,9 @@ class CribView : public QWidget {
     std::string Crib;  // the field's letters, upper case
     std::int32_t First = 0;
     std::int32_t Last = 0;
-    bool Blank = true;  // the field is empty, not merely without letters
+    bool Blank = true;                     // the field is empty, not merely without letters
+    std::int32_t Period = 0;               // the state's period, under which the board stands
+    std::vector<bifid::PlacedCrib> Board;  // the cribs placed under that period
     bool operator==(const Inputs&) const = default;
   };
   struct Placed;  // a finished computation
@@ -121,8 +134,9 @@ class CribView : public QWidget {
   void Remove();
   void TakeKept(const QModelIndex& index);
 
-  // The last state handed to refresh: the input of the next computation.
+  // The last state handed to refresh and the placed cribs: the input of the next computation.
   bifid::SolverState input_{};
+  PlacedCribList placed_;
   bool stale_ = false;
 
   Inputs requested_;  // the inputs last asked for
