@@ -461,6 +461,7 @@ void BenchWindow::closeEvent(QCloseEvent* event) {
 
 void BenchWindow::ExtrasChanged() {
   if (cribView_->cribs() != form_.Cribs()) cribView_->setCribs(form_.Cribs());
+  cribView_->setPlacedCribs(form_.PlacedCribs());
   boardView_->setPlacedCribs(form_.PlacedCribs());
   searchView_->setPlacedCribs(form_.PlacedCribs());
   if (notes_->Notes() != form_.Notes()) {
