@@ -723,6 +723,44 @@ class BenchTest : public QObject, public FormDriver {
     QCOMPARE(form->PlacedCribs().size(), 2);
   }
 
+  // The crib list reads its placements with the cribs placed on the board, as the bench hands them on.
+  void cribListReadsTheBoard() {
+    OpenBench();
+    PasteEnciphered(7);
+    ShowTab("CribDock");
+    auto* field = Find<QLineEdit>("CribField");
+    auto* list = Find<QTreeView>("CribPlacements");
+    const std::string plain = PlainLetters(BenchProse);
+    const auto typeCrib = [&](const std::string& crib) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      BenchType(QString::fromStdString(crib).toLower());
+      QTRY_VERIFY_WITH_TIMEOUT(!Find<QLabel>("CribNote")->text().startsWith("Placing"), 30000);
+    };
+    typeCrib(plain.substr(3, 10));
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+      if (list->model()->index(r, 1).data().toInt() != 3) continue;
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(r, 2)).center());
+    }
+    QTRY_VERIFY(Find<QPushButton>("CribPlace")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>("CribPlace"), Qt::LeftButton);
+    QCOMPARE(form->PlacedCribs().size(), 1);
+
+    typeCrib(plain.substr(150, 10));
+    // The second crib's list is read with the first: placements that cannot stand with it are refused,
+    // with the reason, where the list alone would take them all.
+    const auto refused = [&] {
+      int count = 0;
+      for (int r = 0; r < list->model()->rowCount(); ++r)
+        count += !list->model()->index(r, 5).data().toString().isEmpty();
+      return count;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(refused() > 0, 30000);
+    QVERIFY2(Find<QLabel>("CribNote")->text().contains("cannot stand with the placed cribs"),
+             qPrintable(Find<QLabel>("CribNote")->text()));
+  }
+
   // Clicking a coordinate letter marks its cell in the grid; the keyboard does the same with Space.
   void pickingACoordinateLetter() {
     SetClipboard(ExamplePaste);
