@@ -20,9 +20,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -109,16 +109,15 @@ class FocusReturn {
 // One line of the list of recovery copies.
 QString Describe(const RecoveryCopy& copy) {
   const QString when = QLocale().toString(copy.written, QLocale::ShortFormat);
-  if (!copy.fault.isEmpty())
-    return SessionController::tr("%1 — cannot be read: %2").arg(when, copy.fault);
+  if (!copy.fault.isEmpty()) return SessionController::tr("%1 — cannot be read: %2").arg(when, copy.fault);
   const QString text = copy.cipherStart.isEmpty() ? SessionController::tr("no ciphertext")
                                                   : copy.cipherStart + QStringLiteral("…");
   const QString period = copy.period >= 1 ? SessionController::tr("period %1").arg(copy.period)
                                           : SessionController::tr("no period");
   const QString cells = SessionController::tr("%1 of 25 cells").arg(copy.cells);
-  const QString file =
-      copy.file.isEmpty() ? SessionController::tr("never saved") : DisplayName(copy.file);
-  return QStringLiteral("%1 — %2 — %3 — %4 — %5").arg(when, text, period, cells, file);
+  const QString file = copy.file.isEmpty() ? SessionController::tr("never saved") : DisplayName(copy.file);
+  const QString line = QStringLiteral("%1 — %2 — %3 — %4 — %5").arg(when, text, period, cells, file);
+  return copy.unfinished ? SessionController::tr("%1 — unfinished, its newest state").arg(line) : line;
 }
 
 }  // namespace
@@ -138,7 +137,8 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   connect(this, &SessionController::FileNameChanged, this, &SessionController::UpdateTitles);
   form_.installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now != nullptr && (now->window() == &form_ || now->window() == bench_.data())) lastActive_ = now->window();
+    if (now != nullptr && (now->window() == &form_ || now->window() == bench_.data()))
+      lastActive_ = now->window();
   });
 
   // The square takes a key's release for a keystroke (and, while it is empty, answers one with an
@@ -298,8 +298,9 @@ void SessionController::TakeOver(const Session& session, const QString& stepName
   history->beginMacro(stepName);
   form_.ReplaceState(session.state, stepName);
   form_.SetExtras({session.cribs, session.notes, session.placedCribs}, stepName);
-  history->push(new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
-                                       [this](FileCell cell) { SetFile(cell); }));
+  history->push(
+      new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
+                             [this](FileCell cell) { SetFile(cell); }));
   history->endMacro();
 }
 
@@ -461,7 +462,11 @@ bool SessionController::RecoverLastSession() {
     label->setBuddy(list);
     for (const RecoveryCopy& copy : copies) {
       auto* item = new QListWidgetItem(Describe(copy), list);
-      item->setToolTip(QDir::toNativeSeparators(copy.file.isEmpty() ? copy.path : copy.file));
+      QString tip = QDir::toNativeSeparators(copy.file.isEmpty() ? copy.path : copy.file);
+      if (copy.unfinished)
+        tip += u'\n' + tr("Its Kestrune ended while writing this copy; it reads whole and holds the solve as "
+                          "it was last.");
+      item->setToolTip(tip);
     }
     list->setCurrentRow(0);
     list->setMinimumWidth(list->sizeHintForColumn(0) + 40);
@@ -632,7 +637,8 @@ void SessionController::RecoveryIsOff(const QString& why) {
 }
 
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && watched->objectName() == QLatin1StringView("RecoveryNotice")) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      watched->objectName() == QLatin1StringView("RecoveryNotice")) {
     static_cast<QWidget*>(watched)->close();  // only the notice is watched under that name
     return true;
   }
