@@ -14,12 +14,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
-#include "core/crib_board.h"
 #include "core/decipher.h"
 #include "core/worksheet.h"
-#include "ui/bench/worker_priority.h"
 
 namespace kestrune {
 
@@ -327,59 +324,6 @@ void WorksheetView::setPlacedCribs(const PlacedCribList& placed) {
   if (guessOffset_ >= 0) GuessChanged();
 }
 
-WorksheetView::GuessInputs WorksheetView::GuessWanted() const {
-  GuessInputs wanted;
-  const std::int32_t letters = std::clamp(shown_.CipherLen, 0, bifid::CipherCapacity);
-  wanted.cipher.assign(shown_.CipherText, std::size_t(letters));
-  wanted.square.assign(shown_.KeySquare, std::size_t(bifid::CellCount));
-  wanted.period = shown_.Period;
-  for (const PlacedCribEntry& entry : placed_) {
-    const std::string crib = bifid::BoardLetters(entry.Crib.toStdString());
-    if (entry.Period != shown_.Period || crib.empty() || entry.Offset < 0 ||
-        entry.Offset + std::int64_t(crib.size()) > letters)
-      continue;
-    wanted.placed.emplace_back(crib, entry.Offset);
-  }
-  wanted.guess = guess_;
-  wanted.offset = guessOffset_;
-  return wanted;
-}
-
-WorksheetView::GuessReading WorksheetView::ReadGuess(const GuessInputs& inputs) {
-  YieldToTheWindow();
-  GuessReading reading;
-  reading.For = inputs;
-  reading.Forced.assign(std::size_t(bifid::CellCount), bifid::EmptyCell);
-  bifid::SolverState state;
-  std::copy(inputs.cipher.begin(), inputs.cipher.end(), state.CipherText);
-  state.CipherLen = std::int32_t(inputs.cipher.size());
-  std::copy(inputs.square.begin(), inputs.square.end(), state.KeySquare);
-  state.Period = inputs.period;
-  std::vector<bifid::PlacedCrib> cribs;
-  for (const auto& [crib, offset] : inputs.placed) cribs.push_back({crib, offset});
-  try {
-    // The board without the guess, for what the guess adds to it.
-    bifid::BoardReading before;
-    if (!cribs.empty()) before = bifid::ReadBoard(state, cribs, 0);
-    cribs.push_back({inputs.guess, inputs.offset});
-    const bifid::BoardDetails with = bifid::ReadBoardDetails(state, cribs, 0);
-    reading.Consistent = with.Reading.Consistent;
-    if (!reading.Consistent) {
-      reading.Already = !before.Consistent;
-      reading.Conflict = QString::fromStdString(with.Conflict);
-      return reading;
-    }
-    for (int cell = 0; cell < bifid::CellCount; ++cell) {
-      const char deduced = with.Reading.Deduced[cell];
-      if (bifid::IsCipherLetter(deduced) && before.Deduced[cell] != deduced)
-        reading.Forced[std::size_t(cell)] = deduced;
-    }
-  } catch (const std::invalid_argument& error) {
-    reading.Error = QString::fromStdString(error.what());
-  }
-  return reading;
-}
-
 void WorksheetView::StartGuess(std::int32_t position, bool inWholeLine) {
   guess_.clear();
   guessOffset_ = position;
@@ -441,7 +385,7 @@ void WorksheetView::GuessChanged() {
       requested_ = std::move(wanted);
       if (!readingRunning_) {
         readingRunning_ = true;
-        watcher_->setFuture(QtConcurrent::run(pool_, &WorksheetView::ReadGuess, requested_));
+        watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
       }
     }
   }
@@ -458,7 +402,7 @@ void WorksheetView::ReadingDone() {
   reading_ = std::move(result);
   if (!current) {
     readingRunning_ = true;  // the guess changed while it was read
-    watcher_->setFuture(QtConcurrent::run(pool_, &WorksheetView::ReadGuess, requested_));
+    watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
     return;
   }
   if (guessOffset_ < 0) return;
@@ -468,62 +412,21 @@ void WorksheetView::ReadingDone() {
   if (placeWhenRead_ && reading_.For == GuessWanted()) PlaceGuess();
 }
 
-std::vector<std::int32_t> WorksheetView::GuessClashes() const {
-  std::vector<std::int32_t> clashes;
-  for (std::size_t t = 0; t < guess_.size(); ++t) {
-    const std::int64_t p = std::int64_t(guessOffset_) + std::int64_t(t);
-    if (p >= shown_.CipherLen) break;
-    const char fixed = shown_.PlainText[p];
-    if (fixed != bifid::EmptyCell && fixed != bifid::ToPlainLetter(guess_[t]))
-      clashes.push_back(std::int32_t(p));
-  }
-  return clashes;
+GuessInputs WorksheetView::GuessWanted() const {
+  return GuessInputsOf(shown_, placed_, guess_, guessOffset_);
 }
 
 void WorksheetView::UpdateGuessNote() {
-  QString note;
-  bool contradicts = false;
+  GuessNote said;
   if (guessOffset_ >= 0) {
-    const QString word = guess_.empty() ? tr("A word") : guess();
-    const QString head = tr("%1 at %2").arg(word).arg(guessOffset_);
-    const QString keys = tr("Enter places it on the board, Esc drops it.");
-    const std::vector<std::int32_t> clashes = GuessClashes();
     const bool read = reading_.For == GuessWanted();
-    if (guess_.empty()) {
-      note = tr("Type a word to guess at %1; Esc drops it.").arg(guessOffset_);
-    } else if (!clashes.empty()) {
-      contradicts = true;
-      QStringList where;
-      for (const std::int32_t p : clashes) where << tr("%1 at %2").arg(QChar(shown_.PlainText[p])).arg(p);
-      note = tr("%1 contradicts the plaintext the square fixes: %2. Esc drops it.")
-                 .arg(head, where.join(tr(", ")));
-    } else if (!read) {
-      note = placeWhenRead_ ? tr("%1: reading the board, then placing it…").arg(head)
-                            : tr("%1: reading the board…").arg(head);
-    } else if (!reading_.Error.isEmpty()) {
-      contradicts = true;
-      note = tr("%1 cannot be read: %2. Esc drops it.").arg(head, reading_.Error);
-    } else if (!reading_.Consistent) {
-      contradicts = true;
-      note = reading_.Already
-                 ? tr("%1: the board contradicts itself already: %2.").arg(head, reading_.Conflict)
-                 : tr("%1 contradicts the board: %2. Esc drops it.").arg(head, reading_.Conflict);
-    } else {
-      QStringList cells;
-      for (int cell = 0; cell < bifid::CellCount; ++cell) {
-        const char letter = reading_.Forced[std::size_t(cell)];
-        if (bifid::IsCipherLetter(letter))
-          cells << tr("%1 in row %2 column %3").arg(QChar(letter)).arg(cell / 5 + 1).arg(cell % 5 + 1);
-      }
-      note = cells.isEmpty() ? tr("%1 fits the board and fixes no cell yet. %2").arg(head, keys)
-                             : tr("%1 fixes %2. %3").arg(head, cells.join(tr(", ")), keys);
-    }
+    said = DescribeGuess(shown_, guess_, guessOffset_, read ? &reading_ : nullptr, placeWhenRead_);
   }
-  if (note == guessNote_ && contradicts == guessContradicts_) return;
-  guessNote_ = note;
-  guessContradicts_ = contradicts;
+  if (said.Text == guessNote_ && said.Contradicts == guessContradicts_) return;
+  guessNote_ = said.Text;
+  guessContradicts_ = said.Contradicts;
   if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, note);
+    QAccessibleValueChangeEvent event(this, guessNote_);
     QAccessible::updateAccessibility(&event);
   }
   viewport()->update();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/bench/worksheet_guess.h"
 #include "ui/session/placed_crib.h"
 
 template <typename T>
@@ -146,25 +147,6 @@ class WorksheetView : public QAbstractScrollArea {
   void MoveCaret(int row, int column);
   QString Note() const;
 
-  // What the board is read from for a guess, and what the reading gives.
-  struct GuessInputs {
-    std::string cipher;
-    std::string square;
-    std::int32_t period = 0;
-    std::vector<std::pair<std::string, std::int32_t>> placed;  // letters and offset, under period
-    std::string guess;
-    std::int32_t offset = 0;
-    bool operator==(const GuessInputs&) const = default;
-  };
-  struct GuessReading {
-    GuessInputs For;
-    bool Consistent = true;
-    bool Already = false;  // inconsistent without the guess too
-    QString Conflict;      // why not, in words, when not consistent
-    QString Error;         // a guess the board refuses to read, in words
-    std::string Forced;    // 25 cells: the letters the guess adds to what the board deduces, else EmptyCell
-  };
-  static GuessReading ReadGuess(const GuessInputs& inputs);
   GuessInputs GuessWanted() const;
   // Starts, changes, moves or ends the guess, and asks the board about it.
   void StartGuess(std::int32_t position, bool inWholeLine);
@@ -174,8 +156,6 @@ class WorksheetView : public QAbstractScrollArea {
   void PlaceGuess();
   void GuessChanged();
   void ReadingDone();
-  // The plaintext positions of the guess that meet a fixed letter of another.
-  std::vector<std::int32_t> GuessClashes() const;
   void UpdateGuessNote();
   void CaretToPosition(std::int32_t position);
 
