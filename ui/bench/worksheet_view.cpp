@@ -87,7 +87,9 @@ WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
          "column, then the plaintext, bold where the square fixes it and a dot where it is open; last the "
          "whole plaintext. A crib's preview shows in green italics. Arrows move the caret; Space or Enter "
          "on a coordinate letter marks it, its cell in the key square and every plaintext letter it feeds; "
-         "Escape drops the mark; Ctrl+C copies the worksheet."));
+         "Escape drops the mark; Ctrl+C copies the worksheet. A word typed on a plaintext position is "
+         "guessed there: the line below the worksheet says what cells it fixes or what it contradicts; Enter "
+         "places it on the board, Escape drops it."));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setCursor(Qt::PointingHandCursor);
