@@ -1,7 +1,7 @@
 // What the notes' undo history costs: prose pasted into the bench's notes in runs with a pause after
 // each (so that each run is an undo step of its own, as a pause in typing makes one), with the program
 // as a user runs it (recovery copy included). Prints the resident memory before and after, the steps
-// kept, and what each step costs on average. Offscreen.
+// kept and what they hold, and what each step costs on average. Offscreen.
 // Usage: notes_undo_bench [CHARACTERS [PAUSES [PAUSE_MS]]]   (default 200000 300 1600: some eight minutes)
 // SPDX-License-Identifier: MIT
 #include <malloc.h>  // malloc_trim: what the allocator keeps but no longer uses is given back first
@@ -21,6 +21,7 @@
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
 #include "ui/session/session_controller.h"
+#include "ui/session/state_step.h"
 
 namespace {
 
@@ -109,7 +110,12 @@ int main(int argc, char* argv[]) {
   const int steps = form.UndoStack()->count();
   std::printf("%lld characters pasted in %d runs, %d ms apart (%.0f s)\n", static_cast<long long>(characters),
               pauses, pauseMs, double(clock.elapsed()) / 1000);
-  std::printf("undo steps kept: %d\n", steps);
+  qsizetype kept = 0;
+  for (int i = 0; i < steps; ++i) {
+    if (const auto* step = dynamic_cast<const kestrune::StateStep*>(form.UndoStack()->command(i)))
+      kept += step->StoredBytes();
+  }
+  std::printf("undo steps kept: %d, holding %.1f KiB in all\n", steps, double(kept) / 1024);
   std::printf("resident memory: %.1f MiB before, %.1f MiB after: %+.1f MiB, %.1f KiB a step\n", before, after,
               after - before, (after - before) * 1024 / std::max(steps, 1));
   // Undone to the start and redone, the notes come back whole.
