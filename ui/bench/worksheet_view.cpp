@@ -400,18 +400,20 @@ void WorksheetView::GuessChanged() {
 void WorksheetView::ReadingDone() {
   readingRunning_ = false;
   GuessReading result = watcher_->future().result();
-  const bool current = result.For == requested_;
-  reading_ = std::move(result);
-  if (!current) {
-    readingRunning_ = true;  // the guess changed while it was read
+  const GuessInputs wanted = GuessWanted();
+  // A reading of an earlier guess never replaces one of the guess in front (typed and taken back).
+  if (result.For == wanted || !(reading_.For == wanted)) reading_ = std::move(result);
+  if (guessOffset_ < 0 || guess_.empty()) return;
+  if (!(reading_.For == wanted)) {
+    requested_ = wanted;  // the guess changed while it was read
+    readingRunning_ = true;
     watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
     return;
   }
-  if (guessOffset_ < 0) return;
   UpdateGuessNote();
   ComputePreview();
   Restyle(false);
-  if (placeWhenRead_ && reading_.For == GuessWanted()) PlaceGuess();
+  if (placeWhenRead_) PlaceGuess();
 }
 
 GuessInputs WorksheetView::GuessWanted() const {
