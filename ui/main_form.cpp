@@ -383,10 +383,12 @@ void TBifid_GUI::Record(const bifid::SolverState& before, const QString& stepNam
   if (!SameButPlaintext(before, state_)) {
     undoStack_->push(new kestrune::StateStep(
         stepName, {before, extras_}, {state_, extras_},
-        [this](const kestrune::SolveSnapshot& saved) { Restore(saved); }));
+        [this](const kestrune::SolveSnapshot& saved) { Restore(saved); }, [this] { return Snapshot(); }));
   }
   emit StateChanged();
 }
+
+kestrune::SolveSnapshot TBifid_GUI::Snapshot() const { return {state_, extras_}; }
 
 void TBifid_GUI::Restore(const kestrune::SolveSnapshot& snapshot) {
   const bool stateChanged = !(snapshot.state == state_);
@@ -406,8 +408,8 @@ void TBifid_GUI::ChangeExtras(kestrune::SolveExtras after, const QString& stepNa
   kestrune::SolveSnapshot before{state_, extras_};
   extras_ = std::move(after);
   undoStack_->push(new kestrune::StateStep(
-      stepName, std::move(before), {state_, extras_},
-      [this](const kestrune::SolveSnapshot& saved) { Restore(saved); }, mergeKey));
+      stepName, before, {state_, extras_}, [this](const kestrune::SolveSnapshot& saved) { Restore(saved); },
+      [this] { return Snapshot(); }, mergeKey));
   emit ExtrasChanged();
 }
 

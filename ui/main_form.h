@@ -105,6 +105,8 @@ class TBifid_GUI : public QWidget {
   // Records the change from before to the current state as one step named stepName (none when only the
   // plaintext differs) and tells the other views.
   void Record(const bifid::SolverState& before, const QString& stepName);
+  // The solve as it is, for an undo step to put its change back into.
+  kestrune::SolveSnapshot Snapshot() const;
   // Puts a saved snapshot back (undo, redo): when the state differs, plaintext recomputed, both boxes and
   // the period list redrawn.
   void Restore(const kestrune::SolveSnapshot& snapshot);

@@ -8,9 +8,11 @@
 #include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
+#include <QUndoStack>
 
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
+#include "ui/session/state_step.h"
 
 using kestrune::NotesBox;
 
@@ -105,16 +107,17 @@ class NotesBoxTest : public QObject {
       for (Qt::Key key : list) events.addKeyClick(key);
       return events;
     };
-    QTest::newRow("backspace at a piece's start") << end + 1 << keys({Qt::Key_Backspace})
-                                                  << QString(line).remove(end - 1, 1);
+    QTest::newRow("backspace at a piece's start")
+        << end + 1 << keys({Qt::Key_Backspace}) << QString(line).remove(end - 1, 1);
     QTest::newRow("delete at a piece's end") << end << keys({Qt::Key_Delete}) << QString(line).remove(end, 1);
-    QTest::newRow("enter at a piece's start") << end + 1 << keys({Qt::Key_Return})
-                                              << QString(line).insert(end, u'\n');
-    QTest::newRow("enter at a piece's end") << end << keys({Qt::Key_Return}) << QString(line).insert(end, u'\n');
-    QTest::newRow("left over a soft break") << end + 1 << keys({Qt::Key_Left, Qt::Key_Z})
-                                            << QString(line).insert(end - 1, u'z');
-    QTest::newRow("right over a soft break") << end << keys({Qt::Key_Right, Qt::Key_Z})
-                                             << QString(line).insert(end + 1, u'z');
+    QTest::newRow("enter at a piece's start")
+        << end + 1 << keys({Qt::Key_Return}) << QString(line).insert(end, u'\n');
+    QTest::newRow("enter at a piece's end")
+        << end << keys({Qt::Key_Return}) << QString(line).insert(end, u'\n');
+    QTest::newRow("left over a soft break")
+        << end + 1 << keys({Qt::Key_Left, Qt::Key_Z}) << QString(line).insert(end - 1, u'z');
+    QTest::newRow("right over a soft break")
+        << end << keys({Qt::Key_Right, Qt::Key_Z}) << QString(line).insert(end + 1, u'z');
     QTest::newRow("two backspaces") << end + 1 << keys({Qt::Key_Backspace, Qt::Key_Backspace})
                                     << QString(line).remove(end - 2, 2);
   }
@@ -184,6 +187,58 @@ class NotesBoxTest : public QObject {
     PutCaret(*shown, shown->document()->characterCount() - 1);
     QTest::keyClick(shown, Qt::Key_Period);
     QCOMPARE(form.Notes(), notes + '.');
+  }
+
+  // A paste into the bench's notes reaches the form's notes at once, a first paste into empty notes
+  // included (the box's own change signal once came before it forgot the notes it had read).
+  void pasteReachesTheForm() {
+    box.reset();
+    TBifid_GUI form;
+    kestrune::BenchWindow bench(form);
+    bench.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench));
+    auto* shown = bench.findChild<QPlainTextEdit*>("BenchNotes");
+    shown->setFocus();
+    QApplication::clipboard()->setText("FGHIK");
+    QTest::keyClick(shown, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.Notes(), "FGHIK");
+    QTest::keyClick(shown, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.Notes(), "FGHIKFGHIK");
+  }
+
+  // Typed into the bench's notes, each run of typing is one step of the form's history that keeps what
+  // was typed, not the notes, and the history takes the notes back exactly.
+  void typingIsUndoneInSteps() {
+    box.reset();
+    TBifid_GUI form;
+    kestrune::BenchWindow bench(form);
+    const QString notes = Letters(100'000);
+    form.SetNotes(notes);
+    form.UndoStack()->clear();
+    bench.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bench));
+    auto* shown = bench.findChild<QPlainTextEdit*>("BenchNotes");
+    shown->setFocus();
+    QTest::keyClick(shown, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(shown, "end?");
+    QTest::keyClick(shown, Qt::Key_Backspace);
+    QTest::keyClick(shown, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(shown, "start ");
+    QCOMPARE(form.Notes(), "start " + notes + "end");
+    QUndoStack* history = form.UndoStack();
+    QCOMPARE(history->count(), 2);
+    for (int step = 0; step < history->count(); ++step) {
+      const auto* kept = static_cast<const kestrune::StateStep*>(history->command(step));
+      QVERIFY2(kept->StoredBytes() < 1024, qPrintable(QString::number(kept->StoredBytes())));
+    }
+    history->undo();
+    QCOMPARE(form.Notes(), notes + "end");
+    QCOMPARE(static_cast<NotesBox*>(shown)->Notes(), notes + "end");  // the box shows it too
+    history->undo();
+    QCOMPARE(form.Notes(), notes);
+    history->redo();
+    history->redo();
+    QCOMPARE(form.Notes(), "start " + notes + "end");
   }
 };
 

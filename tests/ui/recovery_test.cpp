@@ -11,6 +11,7 @@
 #include <QTest>
 #include <memory>
 
+#include "recovery_cut.h"
 #include "session_test_support.h"
 
 using namespace kestrune;
@@ -126,17 +127,76 @@ class RecoveryTest : public QObject {
     QCOMPARE(ReadSessionFile(copy).cribs, QStringList{"54"});
   }
 
-  // A program still running keeps its copy to itself, however long ago it was written.
+  // A program still running keeps its copy to itself, however long ago it was written, and a write of its
+  // in progress too, however it reads.
   void runningProgramsAreLeftAlone() {
     QTemporaryDir folder;
     RecoveryStore running(folder.path());
     running.Write(Numbered(1), {});
     Age(running.OwnCopy(), 3600);
+    const QString writing = running.OwnCopy() + ".unfinished-save-Ab12Cd";
+    QFile half(writing);
+    QVERIFY(half.open(QIODevice::WriteOnly));
+    half.write("{\"format\": ");
+    half.close();
     RecoveryStore other(folder.path());
     QVERIFY(other.EndedCopies().empty());
     QVERIFY(!RecoveryStore::Discard(running.OwnCopy()));
     QVERIFY_THROWS_EXCEPTION(SessionError, other.Claim(running.OwnCopy(), nullptr));
     QVERIFY(QFile::exists(running.OwnCopy()));
+    QVERIFY(QFile::exists(writing));
+  }
+
+  // A run killed as a recovery write renames its file into place leaves that file beside its copy (or
+  // alone, on its first write) holding its newest state: listed first and marked, and taking it over takes
+  // the older copy with it. One killed in the middle of the write leaves a file that does not read: it is
+  // removed, and the run's older copy, if any, is offered. Either way no lock of the dead run stays.
+  void cutWritesAreRecovered_data() {
+    QTest::addColumn<int>("cut");      // the write killed at its rename
+    QTest::addColumn<bool>("halved");  // its file then cut in half, as a kill inside the write leaves it
+    QTest::addColumn<QStringList>("listed");  // the crib of each copy listed, newest first
+    QTest::addColumn<QList<bool>>("unfinished");
+    QTest::newRow("first write cut at its rename") << 1 << false << QStringList{"1"} << QList<bool>{true};
+    QTest::newRow("third write cut at its rename")
+        << 3 << false << QStringList{"3", "2"} << QList<bool>{true, false};
+    QTest::newRow("first write cut inside") << 1 << true << QStringList{} << QList<bool>{};
+    QTest::newRow("third write cut inside") << 3 << true << QStringList{"2"} << QList<bool>{false};
+  }
+  void cutWritesAreRecovered() {
+    QFETCH(int, cut);
+    QFETCH(bool, halved);
+    QFETCH(QStringList, listed);
+    QFETCH(QList<bool>, unfinished);
+    QTemporaryDir folder;
+    QVERIFY(RunCutHelper(folder.path(), cut + 1, cut));
+    const QDir dir(folder.path());
+    const QStringList left = dir.entryList({"*.unfinished-save-*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(dir.entryList({"*.lock"}, QDir::Files | QDir::Hidden).size(), 1);  // the dead run's
+    if (halved) {
+      QFile file(dir.filePath(left[0]));
+      QVERIFY(file.resize(file.size() / 2));
+    }
+
+    RecoveryStore current(folder.path());
+    const std::vector<RecoveryCopy> copies = current.EndedCopies();
+    QStringList cribs;
+    QList<bool> marks;
+    for (const RecoveryCopy& copy : copies) {
+      QCOMPARE(copy.fault, QString());
+      cribs << ReadSessionFile(copy.path).cribs;
+      marks << copy.unfinished;
+    }
+    QCOMPARE(cribs, listed);
+    QCOMPARE(marks, unfinished);
+    QCOMPARE(dir.entryList({"*.lock"}, QDir::Files | QDir::Hidden), QStringList());
+    if (!copies.empty()) {
+      QCOMPARE(SessionDifference(CutSession(cut - (halved ? 1 : 0)), current.Claim(copies[0].path, nullptr)),
+               QString());
+      current.Release(copies[0].path);
+    }
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(current.EndedCopies().empty());
   }
 
   void nothingToRecover() {

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -23,13 +24,12 @@
 #include <numeric>
 #include <random>
 
-#include <QScrollBar>
-
-#include "recovery_script.h"
 #include "bench_test_support.h"
+#include "recovery_cut.h"
+#include "recovery_script.h"
+#include "session_test_support.h"
 #include "tests/core/encipher.h"
 #include "ui/bench/bench_window.h"
-#include "session_test_support.h"
 #include "ui/session/worksheet_text.h"
 
 #ifdef Q_OS_UNIX
@@ -47,10 +47,11 @@ const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
 
 // A longer solve: prose enciphered with the keyword square LANTERN at period 7, and that square.
 std::string BenchProseCipher() {
-  return bifid::fixtures::Encipher(bifid::fixtures::PlainLetters(
-                                       "The lighthouse keeper wrote every evening in a small brown book, noting "
-                                       "the wind, the colour of the sea and the ships that passed the headland."),
-                                   "LANTERBCDFGHIKMOPQSUVWXYZ", 7);
+  return bifid::fixtures::Encipher(
+      bifid::fixtures::PlainLetters(
+          "The lighthouse keeper wrote every evening in a small brown book, noting "
+          "the wind, the colour of the sea and the ships that passed the headland."),
+      "LANTERBCDFGHIKMOPQSUVWXYZ", 7);
 }
 const QString LanternCells = QStringLiteral("LANTERBCDFGHIKMOPQSUVWXYZ");
 
@@ -266,7 +267,8 @@ class SessionControllerTest : public QObject, public FormDriver {
     for (const QString& file : {path, text}) {
       const Message& message = messages[file == path ? 0 : 1];
       QCOMPARE(message.icon, QMessageBox::Critical);
-      QCOMPARE(message.text, "Cannot save \"" + file + "\": The file would be larger than the system allows.");
+      QCOMPARE(message.text,
+               "Cannot save \"" + file + "\": The file would be larger than the system allows.");
     }
     QVERIFY(session->IsModified());
     QCOMPARE(Contents(path), saved);
@@ -330,8 +332,8 @@ class SessionControllerTest : public QObject, public FormDriver {
     QTest::newRow("kept cribs only") << "cribs" << true << cancel << named << false << false;
     QTest::newRow("no file: asks") << "solve" << false << cancel << "Save this puzzle before closing?"
                                    << false << false;
-    QTest::newRow("no file, discard") << "notes" << false << discard << "Save this puzzle before closing?"
-                                      << true << false;
+    QTest::newRow("no file, discard")
+        << "notes" << false << discard << "Save this puzzle before closing?" << true << false;
     QTest::newRow("empty: no question") << "empty" << false << cancel << QString() << true << false;
   }
   void closeAsks() {
@@ -442,8 +444,8 @@ class SessionControllerTest : public QObject, public FormDriver {
     QTest::qWait(int(StateStep::MergePause) + 300);  // a pause in the typing
     form->SetNotes("row 2?");
     QCOMPARE(history->count(), 5);
-    const QStringList expected[] = {{"row 2", "WAIT", "A"}, {"row", "WAIT", "A"}, {"row", "WAIT", "."},
-                                    {"", "WAIT", "."}, {"", "", "."}};
+    const QStringList expected[] = {
+        {"row 2", "WAIT", "A"}, {"row", "WAIT", "A"}, {"row", "WAIT", "."}, {"", "WAIT", "."}, {"", "", "."}};
     for (const QStringList& step : expected) {
       Key(Qt::Key_Z, Qt::ControlModifier);
       QCOMPARE(form->Notes(), step[0]);
@@ -460,9 +462,12 @@ class SessionControllerTest : public QObject, public FormDriver {
     QTest::addColumn<bool>("edited");
     QTest::addColumn<QString>("mainTitle");
     QTest::addColumn<QString>("benchTitle");
-    QTest::newRow("new") << false << false << "Kestrune" << "Untitled — Kestrune Bench";
-    QTest::newRow("new, edited") << false << true << "Kestrune" << "Untitled* — Kestrune Bench";
-    QTest::newRow("saved") << true << false << "title.kestrune — Kestrune" << "title.kestrune — Kestrune Bench";
+    QTest::newRow("new") << false << false << "Kestrune"
+                         << "Untitled — Kestrune Bench";
+    QTest::newRow("new, edited") << false << true << "Kestrune"
+                                 << "Untitled* — Kestrune Bench";
+    QTest::newRow("saved") << true << false << "title.kestrune — Kestrune"
+                           << "title.kestrune — Kestrune Bench";
     QTest::newRow("saved, edited") << true << true << "title.kestrune* — Kestrune"
                                    << "title.kestrune* — Kestrune Bench";
   }
@@ -706,10 +711,14 @@ class SessionControllerTest : public QObject, public FormDriver {
     QTest::addColumn<bool>("named");
     QTest::addColumn<QString>("folder");  // expected: "home", "last" or "session"
     QTest::addColumn<QString>("name");
-    QTest::newRow("first save") << "" << false << "home" << "untitled.kestrune";
-    QTest::newRow("last folder") << "used" << false << "last" << "untitled.kestrune";
-    QTest::newRow("last folder gone") << "gone" << false << "home" << "untitled.kestrune";
-    QTest::newRow("named") << "used" << true << "session" << "mine.kestrune";
+    QTest::newRow("first save") << "" << false << "home"
+                                << "untitled.kestrune";
+    QTest::newRow("last folder") << "used" << false << "last"
+                                 << "untitled.kestrune";
+    QTest::newRow("last folder gone") << "gone" << false << "home"
+                                      << "untitled.kestrune";
+    QTest::newRow("named") << "used" << true << "session"
+                           << "mine.kestrune";
   }
   void saveDialogStartsWhereExpected() {
     QFETCH(QString, lastFolder);
@@ -733,7 +742,7 @@ class SessionControllerTest : public QObject, public FormDriver {
       dialog->reject();
     });
     Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    const QString expected = folder == "home" ? QDir::homePath()
+    const QString expected = folder == "home"   ? QDir::homePath()
                              : folder == "last" ? PathOf("used")
                                                 : PathOf("sessions");
     QCOMPARE(shownFolder, expected);
@@ -937,6 +946,24 @@ class SessionControllerTest : public QObject, public FormDriver {
     QCOMPARE(form->State().KeySquare[20], 'V');
     recent->actions()[2]->trigger();
     QCOMPARE(SessionController::RecentFiles(), QStringList());
+  }
+
+  // A run killed as its recovery write renamed its file into place: that file, its newest state, is listed
+  // first and marked unfinished, and Recover brings it back, its older copy gone with it.
+  void unfinishedCopyIsRecovered() {
+    QVERIFY(RunCutHelper(RecoveryFolder(), 3, 2));
+    QStringList lines;
+    AnswerRecoverDialog(0, &lines);
+    Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].endsWith(" — period 6 — 2 of 25 cells — never saved — unfinished, its newest state"),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(" — period 5 — 2 of 25 cells — never saved"), qPrintable(lines[1]));
+    QCOMPARE(SessionDifference(CutSession(2), SessionOf(*form)), QString());
+    Fresh next(RecoveryFolder());
+    const std::unique_ptr<QTimer> wrongList(AnswerRecoverDialog(0, nullptr, ""));  // should it show
+    QVERIFY(!next.session.RecoverLastSession());
+    QCOMPARE(TakeMessages().size(), 1u);  // "There is no earlier session to recover."
   }
 
   // Closed normally without a file: no question, and the next start recovers everything with Ctrl+Shift+R.

@@ -6,8 +6,12 @@
 
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
+#include "ui/bench/bench_window.h"
+#include "ui/main_form.h"
 #include "ui_test_support.h"
 #include "view_test_support.h"
 
@@ -61,7 +65,40 @@ struct ViewFixture {
   QImage picture;
   void Grab() { picture = view.viewport()->grab().toImage(); }
   CellColours At(QPoint cell) const { return ColoursIn(picture, view.characterRect(cell.y(), cell.x())); }
+  // How each position of the whole plaintext looks, one character each: F fixed, O open, A a crib letter
+  // that agrees with a fixed one, C one that conflicts, P a previewed letter on an open position.
+  QString Looks() {
+    view.clearFocus();  // the caret's frame would hide a cell's paper
+    Grab();
+    view.setFocus();
+    QString looks;
+    for (int position = 0; position < int(Example.size()); ++position) {
+      const CellColours colours = At(QPoint(position, 4));
+      const int paper = NearestOf(colours.paper, {Paper, PreviewPaper, ConflictPaper});
+      const int ink = NearestOf(colours.ink, {FixedInk, OpenInk, PreviewInk, Qt::white});
+      QChar seen = u'?';
+      if (paper == 0 && ink == 0) seen = u'F';
+      if (paper == 0 && ink == 1) seen = u'O';
+      if (paper == 1 && ink == 0) seen = u'A';
+      if (paper == 2 && ink == 3) seen = u'C';
+      if (paper == 1 && ink == 2) seen = u'P';
+      looks += seen;
+    }
+    return looks;
+  }
+  // Clicks the position in the whole plaintext.
+  void ClickPosition(int position) {
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.characterRect(4, position).center());
+  }
 };
+
+// Placed cribs written "WAIT@0", under period 5.
+kestrune::PlacedCribList Placed(const QStringList& cribs) {
+  kestrune::PlacedCribList placed;
+  for (const QString& crib : cribs)
+    placed.append({crib.section(u'@', 0, 0), 5, crib.section(u'@', 1).toInt()});
+  return placed;
+}
 
 }  // namespace
 
@@ -198,6 +235,142 @@ class WorksheetViewTest : public QObject {
                                                          .arg(looks[position])));
       }
     }
+  }
+
+  // A word typed on a plaintext position is a guess: its letters show in place at once, the board read
+  // with it says what cells it forces (their plaintext previewed) or what it contradicts, and Enter places
+  // it only when it stands.
+  void guessSaysWhatItForces_data() {
+    QTest::addColumn<QString>("square");
+    QTest::addColumn<QStringList>("placed");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");   // how the note at the foot starts
+    QTest::addColumn<QString>("looks");  // the whole plaintext once the board has read the guess
+    QTest::addColumn<bool>("placed_");   // Enter places it
+    const QString open(25, u'.');
+    const QString full = Latin1(AlphabetSquare);
+    const QString lastRowOpen = full.left(20) + ".....";
+    const QString sOpen = QString(full).replace(u'S', u'.');  // only the two s of the text are open
+    QTest::newRow("open square: fits, fixes nothing") << open << QStringList{} << 7 << "the"
+                                                      << "THE at 7 fits the board and fixes no cell yet."
+                                                      << "OOOOOOOPPPOOOOOOO" << true;
+    QTest::newRow("fixes a cell, whose letters show") << sOpen << QStringList{} << 10 << "si"
+                                                      << "SI at 10 fixes S in row 4 column 3."
+                                                      << "FFFFFFFFFFPAFFFFP" << true;
+    QTest::newRow("fixes two cells") << lastRowOpen << QStringList{} << 0 << "wa"
+                                     << "WA at 0 fixes V in row 5 column 1, W in row 5 column 2."
+                                     << "PPFFFFFFFFFFFFFFF" << true;
+    QTest::newRow("meets a fixed letter") << full << QStringList{} << 1 << "xit"
+                                          << "XIT at 1 contradicts the plaintext the square fixes: a at 1."
+                                          << "FCAAFFFFFFFFFFFFF" << false;
+    QTest::newRow("contradicts a placed crib") << open << QStringList{"WAIT@0"} << 0 << "wbit"
+                                               << "WBIT at 0 contradicts the board: "
+                                               << "PPPPOOOOOOOOOOOOO" << false;
+    QTest::newRow("fits beside a placed crib") << open << QStringList{"WAIT@0"} << 7 << "the"
+                                               << "THE at 7 fits the board"
+                                               << "OOOOOOOPPPOOOOOOO" << true;
+  }
+  void guessSaysWhatItForces() {
+    QFETCH(QString, square);
+    QFETCH(QStringList, placed);
+    QFETCH(int, position);
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QFETCH(QString, looks);
+    QFETCH(bool, placed_);
+    ViewFixture fixture;
+    WorksheetView& view = fixture.view;
+    view.refresh(CipherState(Example, 5, square.toStdString()));
+    view.setPlacedCribs(Placed(placed));
+    QVERIFY(ShowView(view, {700, 300}));
+    QSignalSpy placements(&view, &WorksheetView::placeRequested);
+    fixture.ClickPosition(position);
+    ViewType(view, typed);
+    QCOMPARE(view.guess(), typed.toUpper());
+    QCOMPARE(view.guessOffset(), position);
+    QTRY_VERIFY2(view.guessNote().startsWith(note), qPrintable(view.guessNote()));
+    QCOMPARE(fixture.Looks(), looks);
+
+    ViewKey(view, Qt::Key_Return);
+    if (placed_) {
+      QCOMPARE(placements.size(), 1);
+      QCOMPARE(placements[0], (QVariantList{typed.toUpper(), 5, position}));
+      QCOMPARE(view.guess(), QString());
+      QCOMPARE(view.guessNote(), QString());
+    } else {
+      QCOMPARE(placements.size(), 0);
+      QCOMPARE(view.guess(), typed.toUpper());
+      ViewKey(view, Qt::Key_Escape);
+      QCOMPARE(view.guess(), QString());
+      QCOMPARE(view.guessNote(), QString());
+      QCOMPARE(placements.size(), 0);
+    }
+    QCOMPARE(fixture.Looks().count(u'P') + fixture.Looks().count(u'C'), 0);
+  }
+
+  // The keys shape a guess: Backspace takes a letter back (and, on none, the guess), Left and Right move
+  // it along the text, a click moves it, the text's end takes no more letters, J is the square's I, and a
+  // letter on a coordinate letter starts no guess.
+  void keysShapeTheGuess() {
+    ViewFixture fixture;
+    WorksheetView& view = fixture.view;
+    view.refresh(CipherState(Example, 5));
+    QVERIFY(ShowView(view, {700, 300}));
+    ViewType(view, "a");  // the caret starts on the first coordinate letter
+    QCOMPARE(view.guessOffset(), -1);
+    fixture.ClickPosition(12);
+    ViewType(view, "signal");
+    QCOMPARE(view.guess(), QString("SIGNA"));  // five positions are left from 12
+    ViewKey(view, Qt::Key_Backspace);
+    QCOMPARE(view.guess(), QString("SIGN"));
+    ViewKey(view, Qt::Key_Left);
+    ViewKey(view, Qt::Key_Left);
+    QCOMPARE(view.guessOffset(), 10);
+    ViewKey(view, Qt::Key_Right);
+    QCOMPARE(view.guessOffset(), 11);
+    fixture.ClickPosition(2);
+    QCOMPARE(view.guessOffset(), 2);
+    for (int i = 0; i < 4; ++i) ViewKey(view, Qt::Key_Backspace);
+    QCOMPARE(view.guess(), QString());
+    QVERIFY(view.guessNote().startsWith("Type a word to guess at 2"));
+    ViewType(view, "j");
+    QCOMPARE(view.guess(), QString("I"));
+    ViewKey(view, Qt::Key_Backspace);
+    ViewKey(view, Qt::Key_Backspace);
+    QCOMPARE(view.guessOffset(), -1);
+    QCOMPARE(view.guessNote(), QString());
+    // A guess belongs to its text and period: a new period drops it.
+    ViewType(view, "wa");
+    QCOMPARE(view.guess(), QString("WA"));
+    view.refresh(CipherState(Example, 4));
+    QCOMPARE(view.guessOffset(), -1);
+  }
+
+  // In the bench, a guess placed with Enter goes on the board as the crib view places one: one undo step
+  // that the board then holds.
+  void guessPlacedInTheBench() {
+    TBifid_GUI form;
+    kestrune::BenchWindow bench(form);
+    form.ReplaceState(CipherState(Example, 5), "Paste");
+    bench.show();
+    QVERIFY(QTest::qWaitForWindowActive(&bench));
+    auto* view = bench.findChild<WorksheetView*>("WorksheetView");
+    view->setFocus();
+    const int steps = form.UndoStack()->count();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->characterRect(4, 7).center());
+    for (char c : std::string("the")) QTest::keyClick(bench.windowHandle(), c);
+    QTest::keyClick(bench.windowHandle(), Qt::Key_Return);
+    QTRY_COMPARE(form.PlacedCribs(), (kestrune::PlacedCribList{{"THE", 5, 7}}));
+    QCOMPARE(form.UndoStack()->count(), steps + 1);
+    // A second guess is read with the first on the board.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->characterRect(4, 7).center());
+    for (char c : std::string("tx")) QTest::keyClick(bench.windowHandle(), c);
+    QTRY_VERIFY2(view->guessNote().startsWith("TX at 7 contradicts the board"),
+                 qPrintable(view->guessNote()));
+    QTest::keyClick(bench.windowHandle(), Qt::Key_Escape);
+    form.UndoStack()->undo();
+    QCOMPARE(form.PlacedCribs(), kestrune::PlacedCribList{});
   }
 };
 

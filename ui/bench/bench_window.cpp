@@ -138,13 +138,15 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   connect(cribView_, &CribView::applyRequested, this,
           [this](const QString& cells) { ApplyForcedCells(cells, tr("Apply crib")); });
   connect(cribView_, &CribView::cribsChanged, &form_, &TBifid_GUI::SetCribs);
-  connect(cribView_, &CribView::placeRequested, this,
-          [this](const QString& crib, std::int32_t period, std::int32_t offset) {
-            PlacedCribList placed = form_.PlacedCribs();
-            const PlacedCribEntry entry{crib, period, offset};
-            if (!placed.contains(entry)) placed.append(entry);
-            form_.SetPlacedCribs(placed);
-          });
+  const auto place = [this](const QString& crib, std::int32_t period, std::int32_t offset) {
+    PlacedCribList placed = form_.PlacedCribs();
+    const PlacedCribEntry entry{crib, period, offset};
+    if (!placed.contains(entry)) placed.append(entry);
+    form_.SetPlacedCribs(placed);
+  };
+  connect(cribView_, &CribView::placeRequested, this, place);
+  // A word guessed in place in the worksheet goes on the board the same way.
+  connect(worksheet_, &WorksheetView::placeRequested, this, place);
   connect(boardView_, &BoardView::placedCribsChanged, &form_, &TBifid_GUI::SetPlacedCribs);
   connect(boardView_, &BoardView::applyRequested, this, &BenchWindow::ApplyForcedCells);
   connect(boardView_, &BoardView::marksChanged, this, [this](const BoardMarks& marks) {
@@ -464,6 +466,7 @@ void BenchWindow::ExtrasChanged() {
   cribView_->setPlacedCribs(form_.PlacedCribs());
   boardView_->setPlacedCribs(form_.PlacedCribs());
   searchView_->setPlacedCribs(form_.PlacedCribs());
+  worksheet_->setPlacedCribs(form_.PlacedCribs());
   if (notes_->Notes() != form_.Notes()) {
     const QSignalBlocker blocker(notes_);
     notes_->SetNotes(form_.Notes());

@@ -72,7 +72,7 @@ void InsertInPieces(QTextCursor& cursor, const QString& text) {
 
 NotesBox::NotesBox(QWidget* parent) : QPlainTextEdit(parent) {
   // The document is the box's own for as long as the box lives.
-  connect(document(), &QTextDocument::contentsChanged, this, [this] { notes_.reset(); });
+  connect(document(), &QTextDocument::contentsChange, this, [this] { notes_.reset(); });
 }
 
 QString NotesBox::Notes() const {

@@ -5,10 +5,13 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
@@ -54,7 +57,10 @@ class WorksheetAccessible : public QAccessibleWidget {
  public:
   explicit WorksheetAccessible(WorksheetView* view) : QAccessibleWidget(view, QAccessible::StaticText) {}
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return static_cast<WorksheetView*>(widget())->text();
+    if (t == QAccessible::Value) {
+      const auto* view = static_cast<WorksheetView*>(widget());
+      return view->guessNote().isEmpty() ? view->text() : view->guessNote() + u'\n' + view->text();
+    }
     return QAccessibleWidget::text(t);
   }
 };
@@ -81,7 +87,9 @@ WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
          "column, then the plaintext, bold where the square fixes it and a dot where it is open; last the "
          "whole plaintext. A crib's preview shows in green italics. Arrows move the caret; Space or Enter "
          "on a coordinate letter marks it, its cell in the key square and every plaintext letter it feeds; "
-         "Escape drops the mark; Ctrl+C copies the worksheet."));
+         "Escape drops the mark; Ctrl+C copies the worksheet. A word typed on a plaintext position is "
+         "guessed there: the line below the worksheet says what cells it fixes or what it contradicts; Enter "
+         "places it on the board, Escape drops it."));
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setCursor(Qt::PointingHandCursor);
@@ -96,6 +104,12 @@ WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
   lineHeight_ = qCeil(metrics.lineSpacing());
   ascent_ = qCeil(metrics.ascent());
   verticalScrollBar()->setSingleStep(lineHeight_);
+
+  // One reading of a guess at a time; a newer guess waits for it and is read next.
+  pool_ = new QThreadPool(this);
+  pool_->setMaxThreadCount(1);
+  watcher_ = new QFutureWatcher<GuessReading>(this);
+  connect(watcher_, &QFutureWatcher<GuessReading>::finished, this, &WorksheetView::ReadingDone);
   refresh(shown_);
 }
 
@@ -110,6 +124,14 @@ void WorksheetView::refresh(const bifid::SolverState& state) {
   if (shown_.CipherLen <= 0) lines_.clear();  // empty blocks tell nothing; the note says what to do
   if (relayout) BuildRows();
   laidOut_ = true;
+  if (guessOffset_ >= 0) {
+    // A guess belongs to the text and the period it was typed in; a new square is read with it again.
+    if (relayout) {
+      DropGuess();
+    } else {
+      GuessChanged();
+    }
+  }
   ComputePreview();
   ComputeFed();
   if (relayout) UpdateScrollBars();
@@ -234,14 +256,24 @@ void WorksheetView::ComputePreview() {
   const std::int32_t length = std::clamp(shown_.CipherLen, 0, bifid::CipherCapacity);
   preview_.assign(std::size_t(length), NoPreview);
   previewLetters_.assign(std::size_t(length), '\0');
-  if (previewPeriod_ < 1 || shown_.Period < 1) return;
+  // A guess being typed takes the place of the preview the bench asks for.
+  const bool guessing = guessOffset_ >= 0;
+  std::string guessCrib = guess_;
+  for (char& letter : guessCrib) letter = bifid::ToPlainLetter(letter);
+  const std::int32_t period = guessing ? shown_.Period : previewPeriod_;
+  const std::int32_t offset = guessing ? guessOffset_ : previewOffset_;
+  const std::string& crib = guessing ? guessCrib : previewCrib_;
+  const bool readingShown = guessing && reading_.For == GuessWanted();
+  const std::string& forcedCells =
+      guessing ? (readingShown ? reading_.Forced : std::string()) : previewForced_;
+  if (period < 1 || shown_.Period < 1) return;
 
   // What the square would fix with the forced cells added: the plaintext the placement predicts.
-  if (previewPeriod_ == shown_.Period && previewForced_.size() == std::size_t(bifid::CellCount)) {
+  if (period == shown_.Period && forcedCells.size() == std::size_t(bifid::CellCount)) {
     bifid::SolverState withForced = shown_;
     bool any = false;
     for (int cell = 0; cell < bifid::CellCount; ++cell) {
-      const char forced = previewForced_[std::size_t(cell)];
+      const char forced = forcedCells[std::size_t(cell)];
       if (withForced.KeySquare[cell] == bifid::EmptyCell && bifid::IsCipherLetter(forced)) {
         withForced.KeySquare[cell] = forced;
         any = true;
@@ -257,10 +289,10 @@ void WorksheetView::ComputePreview() {
       }
     }
   }
-  for (std::size_t t = 0; t < previewCrib_.size(); ++t) {
-    const std::int64_t p = std::int64_t(previewOffset_) + std::int64_t(t);
+  for (std::size_t t = 0; t < crib.size(); ++t) {
+    const std::int64_t p = std::int64_t(offset) + std::int64_t(t);
     if (p < 0 || p >= length) continue;
-    const char letter = previewCrib_[t];
+    const char letter = crib[t];
     const char fixed = shown_.PlainText[p];
     const auto at = std::size_t(p);
     if (fixed == bifid::EmptyCell) {
@@ -288,9 +320,150 @@ void WorksheetView::ComputeFed() {
   }
 }
 
+void WorksheetView::setPlacedCribs(const PlacedCribList& placed) {
+  if (placed == placed_) return;
+  placed_ = placed;
+  if (guessOffset_ >= 0) GuessChanged();
+}
+
+void WorksheetView::StartGuess(std::int32_t position, bool inWholeLine) {
+  guess_.clear();
+  guessOffset_ = position;
+  guessInWholeLine_ = inWholeLine;
+  placeWhenRead_ = false;
+}
+
+void WorksheetView::TypeGuess(char letter) {
+  const char upper = letter == 'J' ? 'I' : letter;  // the square has no J
+  if (guessOffset_ + std::int64_t(guess_.size()) >= std::int64_t(shown_.CipherLen)) {
+    QApplication::beep();  // the text ends here: nothing to type over
+    return;
+  }
+  guess_ += upper;
+  placeWhenRead_ = false;
+  GuessChanged();
+}
+
+void WorksheetView::MoveGuess(std::int32_t offset) {
+  const std::int32_t last = shown_.CipherLen - std::int32_t(std::max<std::size_t>(guess_.size(), 1));
+  offset = std::clamp(offset, 0, std::max(0, last));
+  if (offset == guessOffset_) return;
+  guessOffset_ = offset;
+  placeWhenRead_ = false;
+  GuessChanged();
+}
+
+void WorksheetView::DropGuess() {
+  if (guessOffset_ < 0) return;
+  guess_.clear();
+  guessOffset_ = -1;
+  placeWhenRead_ = false;
+  GuessChanged();
+}
+
+void WorksheetView::PlaceGuess() {
+  if (guessOffset_ < 0 || guess_.empty()) return;
+  const bool read = reading_.For == GuessWanted();
+  if (!read) {
+    placeWhenRead_ = true;  // placed when the board has read it, if it stands
+    UpdateGuessNote();
+    return;
+  }
+  placeWhenRead_ = false;
+  if (guessContradicts_) {
+    QApplication::beep();
+    return;
+  }
+  const QString crib = guess();
+  const std::int32_t offset = guessOffset_;
+  DropGuess();
+  emit placeRequested(crib, shown_.Period, offset);
+}
+
+void WorksheetView::GuessChanged() {
+  if (guessOffset_ >= 0 && !guess_.empty()) {
+    GuessInputs wanted = GuessWanted();
+    if (!(wanted == reading_.For) && !(readingRunning_ && wanted == requested_)) {
+      requested_ = std::move(wanted);
+      if (!readingRunning_) {
+        readingRunning_ = true;
+        watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
+      }
+    }
+  }
+  if (guessOffset_ >= 0) CaretToPosition(guessOffset_ + std::int32_t(guess_.size()));
+  UpdateGuessNote();
+  ComputePreview();
+  Restyle(false);
+}
+
+void WorksheetView::ReadingDone() {
+  readingRunning_ = false;
+  GuessReading result = watcher_->future().result();
+  const GuessInputs wanted = GuessWanted();
+  // A reading of an earlier guess never replaces one of the guess in front (typed and taken back).
+  if (result.For == wanted || !(reading_.For == wanted)) reading_ = std::move(result);
+  if (guessOffset_ < 0 || guess_.empty()) return;
+  if (!(reading_.For == wanted)) {
+    requested_ = wanted;  // the guess changed while it was read
+    readingRunning_ = true;
+    watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
+    return;
+  }
+  UpdateGuessNote();
+  ComputePreview();
+  Restyle(false);
+  if (placeWhenRead_) PlaceGuess();
+}
+
+GuessInputs WorksheetView::GuessWanted() const {
+  return GuessInputsOf(shown_, placed_, guess_, guessOffset_);
+}
+
+void WorksheetView::UpdateGuessNote() {
+  GuessNote said;
+  if (guessOffset_ >= 0) {
+    const bool read = reading_.For == GuessWanted();
+    said = DescribeGuess(shown_, guess_, guessOffset_, read ? &reading_ : nullptr, placeWhenRead_);
+  }
+  if (said.Text == guessNote_ && said.Contradicts == guessContradicts_) return;
+  guessNote_ = said.Text;
+  guessContradicts_ = said.Contradicts;
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(this, guessNote_);
+    QAccessible::updateAccessibility(&event);
+  }
+  viewport()->update();
+}
+
+void WorksheetView::CaretToPosition(std::int32_t position) {
+  position = std::clamp(position, 0, std::max(0, shown_.CipherLen - 1));
+  const int wholeLine = int(lines_.size()) - 1;
+  int found = -1, column = 0;
+  for (int row = 0; row < rowCount() && found < 0; ++row) {
+    const bool whole = rows_[std::size_t(row)].line == wholeLine;
+    if (whole != guessInWholeLine_) continue;
+    const std::vector<Place>& places = places_[std::size_t(row)];
+    for (std::size_t c = 0; c < places.size(); ++c) {
+      if (places[c].kind == Place::Plain && places[c].position == position) {
+        found = row;
+        column = int(c);
+        break;
+      }
+    }
+  }
+  if (found < 0 && !guessInWholeLine_) {  // a short last group stands only in the whole plaintext
+    guessInWholeLine_ = true;
+    CaretToPosition(position);
+    return;
+  }
+  if (found >= 0) MoveCaret(found, column);
+}
+
 void WorksheetView::UpdateScrollBars() {
   const QSize area = viewport()->size();
-  const int height = (rows_.empty() ? 0 : rows_.back().top + lineHeight_) + 2 * Margin;
+  // Room below the last row for the line a guess shows at the foot.
+  const int height = (rows_.empty() ? 0 : rows_.back().top + 2 * lineHeight_ + 2 * Margin) + 2 * Margin;
   const int width = columns_ * charWidth_ + 2 * Margin;
   verticalScrollBar()->setPageStep(area.height());
   verticalScrollBar()->setRange(0, std::max(0, height - area.height()));
@@ -485,6 +658,20 @@ void WorksheetView::paintEvent(QPaintEvent* event) {
     }
   }
 
+  if (!guessNote_.isEmpty()) {
+    // The guess's line at the foot of the view, red while the guess cannot stand.
+    const QRect area = viewport()->rect();
+    const QRect band(area.left(), area.bottom() + 1 - lineHeight_ - 2 * Margin, area.width(),
+                     lineHeight_ + 2 * Margin);
+    painter.fillRect(band, QColor(guessContradicts_ ? ConflictPaper : PreviewPaper));
+    painter.setPen(guessContradicts_ ? QColor(ConflictInk) : QColor(PreviewInk));
+    QFont font = QApplication::font(this);
+    painter.setFont(font);
+    const QRect text = band.adjusted(Margin, 0, -Margin, 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetrics(font).elidedText(guessNote_, Qt::ElideRight, text.width()));
+  }
+
   if (hasFocus() && !rows_.empty()) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.setBrush(Qt::NoBrush);
@@ -534,6 +721,11 @@ void WorksheetView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   MoveCaret(row, column);
+  if (const Place place = PlaceAt(row, column); guessOffset_ >= 0 && place.kind == Place::Plain) {
+    guessInWholeLine_ = rows_[std::size_t(row)].line == int(lines_.size()) - 1;
+    MoveGuess(place.position);  // the guess moves where the user points
+    return;
+  }
   Pick(row, column);
 }
 
@@ -543,6 +735,46 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     QGuiApplication::clipboard()->setText(text());
     return;
+  }
+  // A letter on a plaintext position starts a guess there; while one is typed, the keys act on it.
+  const QString typed = event->text();
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (plain && typed.size() == 1 && typed[0].unicode() < 128 && typed[0].isLetter()) {
+    if (guessOffset_ < 0) {
+      const Place place = PlaceAt(caretRow_, caretColumn_);
+      if (place.kind != Place::Plain || shown_.Period < 1) return QAbstractScrollArea::keyPressEvent(event);
+      StartGuess(place.position, rows_[std::size_t(caretRow_)].line == int(lines_.size()) - 1);
+    }
+    TypeGuess(char(typed[0].toUpper().unicode()));
+    return;
+  }
+  if (guessOffset_ >= 0) {
+    switch (event->key()) {
+      case Qt::Key_Backspace:
+        if (guess_.empty()) {
+          DropGuess();
+        } else {
+          guess_.pop_back();
+          placeWhenRead_ = false;
+          GuessChanged();
+        }
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        PlaceGuess();
+        return;
+      case Qt::Key_Escape:
+        DropGuess();
+        return;
+      case Qt::Key_Left:
+        MoveGuess(guessOffset_ - 1);
+        return;
+      case Qt::Key_Right:
+        MoveGuess(guessOffset_ + 1);
+        return;
+      default:
+        break;
+    }
   }
   switch (event->key()) {
     case Qt::Key_Left:

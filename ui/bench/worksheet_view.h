@@ -1,5 +1,5 @@
 // The bench's worksheet view: the worksheet's lines with fixed and open plaintext told apart, the crib
-// preview in place, and the positions a picked coordinate letter feeds.
+// preview in place, the positions a picked coordinate letter feeds, and a word guessed in place.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -8,9 +8,16 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/bench/worksheet_guess.h"
+#include "ui/session/placed_crib.h"
+
+template <typename T>
+class QFutureWatcher;
+class QThreadPool;
 
 namespace kestrune {
 
@@ -22,6 +29,14 @@ namespace kestrune {
 // plaintext position it feeds are marked, and letterClicked is emitted. The scroll position stays while
 // the state changes. Arrows, Home, End and the page keys move a caret; Escape drops the pick; Ctrl+C
 // copies the lines.
+//
+// A word is guessed in place by typing it on a plaintext position (chosen by a click or the arrows): its
+// letters show there as a crib's do, and the board (the cribs placed under the period, the filled cells
+// and the guess, read together on a worker thread) tells at once the cells it forces, which show in the
+// plaintext they fix, or why it cannot stand; a line at the foot of the view says which. Backspace takes
+// the last letter back, Left and Right move the word along the text, a click on a plaintext position moves
+// it there; Enter asks for it to be placed on the board (placeRequested) once the board has read it and it
+// contradicts nothing, and Escape drops it. A change of the text or the period drops it too.
 class WorksheetView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -40,6 +55,16 @@ class WorksheetView : public QAbstractScrollArea {
   // list are not marked; empty lists mark nothing.
   void setBoardMarks(const std::vector<bool>& covered, const std::vector<bool>& fixed);
 
+  // The cribs placed on the board; those placed under the shown period are read with a guess.
+  void setPlacedCribs(const PlacedCribList& placed);
+
+  // The word being guessed, upper case ("J" typed as "I", as the square holds it), and its first
+  // plaintext position; empty and -1 when none.
+  QString guess() const { return QString::fromLatin1(guess_.data(), qsizetype(guess_.size())); }
+  std::int32_t guessOffset() const { return guessOffset_; }
+  // What the foot of the view says about the guess; empty when there is none.
+  QString guessNote() const { return guessNote_; }
+
   // The lines as shown (whole plaintext unwrapped), each followed by a line break; a note when there is
   // nothing to show.
   QString text() const;
@@ -56,6 +81,8 @@ class WorksheetView : public QAbstractScrollArea {
  signals:
   // The user picked the coordinate letter ("A".."Z"), or dropped the pick ('\0').
   void letterClicked(char letter);
+  // The user placed the guessed word: crib (upper case) at offset under period, the shown one.
+  void placeRequested(const QString& crib, std::int32_t period, std::int32_t offset);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -120,6 +147,18 @@ class WorksheetView : public QAbstractScrollArea {
   void MoveCaret(int row, int column);
   QString Note() const;
 
+  GuessInputs GuessWanted() const;
+  // Starts, changes, moves or ends the guess, and asks the board about it.
+  void StartGuess(std::int32_t position, bool inWholeLine);
+  void TypeGuess(char letter);
+  void MoveGuess(std::int32_t offset);
+  void DropGuess();
+  void PlaceGuess();
+  void GuessChanged();
+  void ReadingDone();
+  void UpdateGuessNote();
+  void CaretToPosition(std::int32_t position);
+
   // The state as last refreshed, deciphered; everything below is derived from it.
   bifid::SolverState shown_;
   std::vector<std::string> lines_;
@@ -137,6 +176,19 @@ class WorksheetView : public QAbstractScrollArea {
 
   std::vector<bool> boardCovered_;  // per plaintext position
   std::vector<bool> boardFixed_;
+
+  PlacedCribList placed_;
+  std::string guess_;  // upper case
+  std::int32_t guessOffset_ = -1;
+  bool guessInWholeLine_ = false;  // typed in the whole plaintext rather than a block: the caret stays there
+  QString guessNote_;
+  bool guessContradicts_ = false;
+  bool placeWhenRead_ = false;  // Enter came before the reading
+  GuessReading reading_;        // the last reading that came back
+  GuessInputs requested_;       // what is being read
+  bool readingRunning_ = false;
+  QFutureWatcher<GuessReading>* watcher_;
+  QThreadPool* pool_;
 
   char picked_ = 0;
   std::vector<bool> fed_;  // per plaintext position: fed by the picked letter

@@ -12,8 +12,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
-
 #include <utility>
+
 #include "ui/session/session_file.h"
 
 namespace kestrune {
@@ -28,7 +28,15 @@ constexpr int CipherStartLetters = 12;
 
 QString Tr(const char* text) { return QCoreApplication::translate("kestrune::Recovery", text); }
 
-QString LockPath(const QString& copy) { return copy.chopped(CopySuffix.size()) + QStringLiteral(".lock"); }
+const QString LockSuffix = QStringLiteral(".lock");
+
+// The copy a file of a run belongs to: itself, or the copy an unfinished write of it was meant to become.
+QString RunCopy(const QString& path) {
+  const QString target = UnfinishedSaveTarget(path);
+  return target.isEmpty() ? path : target;
+}
+
+QString LockPath(const QString& copy) { return RunCopy(copy).chopped(CopySuffix.size()) + LockSuffix; }
 
 // A lock on a copy, taken only when no running program holds it. Only a dead holder makes a lock stale:
 // without a stale time, Qt would also take a long-held lock of a running program for an abandoned one.
@@ -177,15 +185,21 @@ void RecoveryStore::WriteLoop() {
   }
 }
 
-std::vector<RecoveryCopy> RecoveryStore::EndedCopies() const {
+std::vector<RecoveryCopy> RecoveryStore::EndedCopies() {
   std::vector<RecoveryCopy> copies;
-  const QFileInfoList found = QDir(directory_).entryInfoList({CopyPrefix + u'*' + CopySuffix}, QDir::Files);
+  const QString own = QFileInfo(ownCopy_).absoluteFilePath();
+  const QDir folder(directory_);
+  const QFileInfoList found = folder.entryInfoList({CopyPrefix + u'*'}, QDir::Files | QDir::Hidden);
   for (const QFileInfo& info : found) {
     const QString path = info.absoluteFilePath();
-    if (path == QFileInfo(ownCopy_).absoluteFilePath() || !LockOf(path)) continue;  // a running program's
+    const QString run = RunCopy(path);
+    const bool unfinished = run != path;
+    if (!run.endsWith(CopySuffix) || run == own || info.isSymLink()) continue;
+    if (!LockOf(path)) continue;  // a running program's, its write perhaps in progress
     RecoveryCopy copy;
     copy.path = path;
     copy.written = info.lastModified();
+    copy.unfinished = unfinished;
     try {
       const Session session = ReadSessionFile(path);
       const bifid::SolverState& state = session.state;
@@ -196,12 +210,30 @@ std::vector<RecoveryCopy> RecoveryStore::EndedCopies() const {
                                      [](char c) { return bifid::IsCipherLetter(c); }));
       copy.file = FileOfCopy(path);
     } catch (const SessionError& error) {
+      if (unfinished) {
+        QFile::remove(path);  // cut short in the middle: its run's finished copy, if any, is what is left
+        continue;
+      }
       copy.fault = error.Message();
     }
     copies.push_back(std::move(copy));
   }
+  // A run that ended without a copy to show (killed in its first write, say) leaves its lock alone behind;
+  // taking a lock whose program has gone and letting it go removes it.
+  const QString ownLock = LockPath(own);
+  for (const QFileInfo& info :
+       folder.entryInfoList({CopyPrefix + u'*' + LockSuffix}, QDir::Files | QDir::Hidden)) {
+    if (info.absoluteFilePath() == ownLock) continue;
+    QLockFile lock(info.absoluteFilePath());
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) lock.unlock();
+  }
+  // Newest first; a run's unfinished copy was begun after its finished one was written, whatever the clock
+  // says.
   std::sort(copies.begin(), copies.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {
-    return a.written != b.written ? a.written > b.written : a.path > b.path;
+    if (a.written != b.written) return a.written > b.written;
+    if (a.unfinished != b.unfinished) return a.unfinished;
+    return a.path > b.path;
   });
   return copies;
 }
@@ -209,8 +241,8 @@ std::vector<RecoveryCopy> RecoveryStore::EndedCopies() const {
 Session RecoveryStore::Claim(const QString& copy, QString* file) {
   claimed_ = LockOf(copy);
   if (!claimed_) {
-    throw SessionError(
-        Tr("The recovery copy \"%1\" belongs to a Kestrune that is running.").arg(QDir::toNativeSeparators(copy)));
+    throw SessionError(Tr("The recovery copy \"%1\" belongs to a Kestrune that is running.")
+                           .arg(QDir::toNativeSeparators(copy)));
   }
   try {
     Session session = ReadSessionFile(copy);
@@ -224,6 +256,7 @@ Session RecoveryStore::Claim(const QString& copy, QString* file) {
 
 void RecoveryStore::Release(const QString& copy) {
   QFile::remove(copy);
+  if (const QString run = RunCopy(copy); run != copy) QFile::remove(run);
   claimed_.reset();  // unlocked, and the lock file removed
 }
 

@@ -27,6 +27,9 @@ struct RecoveryCopy {
   int period = 0;       // 0 when none was chosen
   int cells = 0;        // filled cells of the square
   QString fault;        // why the copy cannot be read; empty when it can
+  // A write its run began and never finished: the run ended before the copy took its place. It holds the
+  // run's newest state, newer than the run's finished copy, if that is listed too.
+  bool unfinished = false;
 };
 
 // This program's recovery copy, and the copies other runs left. Each running program holds a lock beside
@@ -69,14 +72,19 @@ class RecoveryStore {
   // The message of the first write that failed on the store's thread since the last call; empty if none.
   QString TakeWriteFault();
 
-  // The copies of ended runs in the folder (never this program's own), newest first.
-  std::vector<RecoveryCopy> EndedCopies() const;
+  // The copies of ended runs in the folder (never this program's own), newest first: each finished copy,
+  // and each unfinished one (a write cut short, by a kill or a power cut, before it took the copy's place)
+  // that reads whole as a session. On the way it removes what ended runs left that holds no solve: the
+  // unfinished copies that do not read (cut short in the middle of the write), and the locks of runs
+  // whose program has gone. A running program's files are never touched.
+  std::vector<RecoveryCopy> EndedCopies();
 
   // Reads an ended run's copy for this program to take over, and the file its solve belonged to. The
   // copy's lock is held until Release, so that no other run takes the same copy meanwhile. Throws
   // SessionError when the copy is locked by a running program or cannot be read.
   Session Claim(const QString& copy, QString* file);
-  // Removes a claimed copy (once this program's own copy holds its solve) and lets go of its lock.
+  // Removes a claimed copy (once this program's own copy holds its solve) and lets go of its lock. An
+  // unfinished copy takes its run's finished copy with it: that holds an earlier moment of the same solve.
   void Release(const QString& copy);
 
   // Removes an ended run's copy at the user's word. False when a running program holds it.

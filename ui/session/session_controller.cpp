@@ -8,31 +8,28 @@
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
-#include <QPushButton>
-#include <QScreen>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUndoStack>
-#include <QVBoxLayout>
 #include <functional>
 #include <utility>
 
 #include "ui/main_form.h"
+#include "ui/session/recover_dialog.h"
 #include "ui/session/session_file.h"
 #include "ui/session/worksheet_text.h"
 
@@ -106,21 +103,6 @@ class FocusReturn {
   QPointer<QWidget> focus_;
 };
 
-// One line of the list of recovery copies.
-QString Describe(const RecoveryCopy& copy) {
-  const QString when = QLocale().toString(copy.written, QLocale::ShortFormat);
-  if (!copy.fault.isEmpty())
-    return SessionController::tr("%1 — cannot be read: %2").arg(when, copy.fault);
-  const QString text = copy.cipherStart.isEmpty() ? SessionController::tr("no ciphertext")
-                                                  : copy.cipherStart + QStringLiteral("…");
-  const QString period = copy.period >= 1 ? SessionController::tr("period %1").arg(copy.period)
-                                          : SessionController::tr("no period");
-  const QString cells = SessionController::tr("%1 of 25 cells").arg(copy.cells);
-  const QString file =
-      copy.file.isEmpty() ? SessionController::tr("never saved") : DisplayName(copy.file);
-  return QStringLiteral("%1 — %2 — %3 — %4 — %5").arg(when, text, period, cells, file);
-}
-
 }  // namespace
 
 SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDirectory)
@@ -138,7 +120,8 @@ SessionController::SessionController(TBifid_GUI& form, const QString& recoveryDi
   connect(this, &SessionController::FileNameChanged, this, &SessionController::UpdateTitles);
   form_.installEventFilter(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now != nullptr && (now->window() == &form_ || now->window() == bench_.data())) lastActive_ = now->window();
+    if (now != nullptr && (now->window() == &form_ || now->window() == bench_.data()))
+      lastActive_ = now->window();
   });
 
   // The square takes a key's release for a keystroke (and, while it is empty, answers one with an
@@ -298,8 +281,9 @@ void SessionController::TakeOver(const Session& session, const QString& stepName
   history->beginMacro(stepName);
   form_.ReplaceState(session.state, stepName);
   form_.SetExtras({session.cribs, session.notes, session.placedCribs}, stepName);
-  history->push(new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
-                                       [this](FileCell cell) { SetFile(cell); }));
+  history->push(
+      new FileStep<FileCell>(file_, std::make_shared<SessionFileRef>(SessionFileRef{file, DiskDigest(file)}),
+                             [this](FileCell cell) { SetFile(cell); }));
   history->endMacro();
 }
 
@@ -448,53 +432,11 @@ bool SessionController::RecoverLastSession() {
   QString chosen;
   {
     const FocusReturn back(parent);
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("RecoverDialog"));
-    dialog.setWindowTitle(tr("Recover a session"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(
-        tr("These solves were not saved when their Kestrune ended. Choose one to recover:"), &dialog);
-    label->setWordWrap(true);
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("RecoveryList"));
-    list->setAccessibleName(tr("Recovery copies"));
-    label->setBuddy(list);
-    for (const RecoveryCopy& copy : copies) {
-      auto* item = new QListWidgetItem(Describe(copy), list);
-      item->setToolTip(QDir::toNativeSeparators(copy.file.isEmpty() ? copy.path : copy.file));
-    }
-    list->setCurrentRow(0);
-    list->setMinimumWidth(list->sizeHintForColumn(0) + 40);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    QPushButton* recover = buttons->addButton(tr("&Recover"), QDialogButtonBox::AcceptRole);
-    recover->setObjectName(QStringLiteral("RecoverButton"));
-    QPushButton* discard = buttons->addButton(tr("&Discard…"), QDialogButtonBox::ActionRole);
-    discard->setObjectName(QStringLiteral("DiscardButton"));
-    buttons->addButton(QDialogButtonBox::Cancel);
-    recover->setDefault(true);
-    layout->addWidget(label);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
-    connect(discard, &QPushButton::clicked, &dialog, [&] {
-      const int row = list->currentRow();
-      if (row < 0) return;
-      QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                      tr("Discard the recovery copy of %1? Its solve cannot be recovered afterwards.")
-                          .arg(QLocale().toString(copies[std::size_t(row)].written, QLocale::ShortFormat)),
-                      QMessageBox::Discard | QMessageBox::Cancel, &dialog);
-      box.setDefaultButton(QMessageBox::Cancel);
-      if (box.exec() != QMessageBox::Discard) return;
-      RecoveryStore::Discard(copies[std::size_t(row)].path);
-      copies.erase(copies.begin() + row);
-      delete list->takeItem(row);
-      if (copies.empty()) dialog.reject();
-    });
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
-    chosen = copies[std::size_t(list->currentRow())].path;
+    RecoverDialog dialog(std::move(copies), parent);
+    dialog.exec();
+    chosen = dialog.Chosen();
   }
+  if (chosen.isEmpty()) return false;
 
   if (!MayLeave(tr("Save the changes to \"%1\" before recovering another session?"),
                 tr("Save this puzzle before recovering another session?")))
@@ -632,7 +574,8 @@ void SessionController::RecoveryIsOff(const QString& why) {
 }
 
 bool SessionController::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && watched->objectName() == QLatin1StringView("RecoveryNotice")) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      watched->objectName() == QLatin1StringView("RecoveryNotice")) {
     static_cast<QWidget*>(watched)->close();  // only the notice is watched under that name
     return true;
   }

@@ -416,6 +416,15 @@ Session ReadSessionFile(const QByteArray& nativePath, const QString& shownPath) 
   return ParseSession(bytes, shownPath);
 }
 
+QString UnfinishedSaveTarget(const QString& path) {
+  const qsizetype mark = path.lastIndexOf(UnfinishedMark);
+  const qsizetype tag = mark + UnfinishedMark.size();
+  if (mark <= 0 || path.size() - tag != TagLength || path[mark - 1] == u'/') return {};
+  for (qsizetype i = tag; i < path.size(); ++i)
+    if (!path[i].isLetterOrNumber() || path[i].unicode() > 127) return {};
+  return path.left(mark);
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
   const auto refuse = [&path](const QString& reason) {
     throw SessionError(Tr("Cannot save \"%1\": %2.").arg(path, reason));
@@ -435,7 +444,8 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     errno = 0;
     if (unfinished.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
     const int error = errno;
-    if (error != EEXIST || attempt == 20) refuse(error != 0 ? WriteErrorText(error) : unfinished.errorString());
+    if (error != EEXIST || attempt == 20)
+      refuse(error != 0 ? WriteErrorText(error) : unfinished.errorString());
   }
   const auto fail = [&](int error) {
     const QString reason = error != 0 ? WriteErrorText(error) : unfinished.errorString();

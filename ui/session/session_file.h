@@ -99,6 +99,10 @@ void WriteSessionFile(const QString& path, const Session& session);
 // are older than a few minutes, so that another program's save in progress is never taken for one.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The file that path, as a leftover of a WriteFileAtomically cut short ("<name>.unfinished-save-XXXXXX"),
+// was being written for, in the same folder; empty when path is no such leftover.
+QString UnfinishedSaveTarget(const QString& path);
+
 // What a failed write's system error (an errno value) means to a user, as a sentence without its full
 // stop: "The disk is full" for ENOSPC, and likewise for a quota, a size limit, a read-only disk, a missing
 // folder or missing permission; the system's own description otherwise.
