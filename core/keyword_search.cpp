@@ -183,8 +183,14 @@ std::string KeywordSequence(std::string_view word) {
 }
 
 double DecisiveKeywordScore(std::int64_t letters) {
+  // Measured (bench/keyword_accuracy, the project's own prose, the 104,334 words of wamerican under four
+  // routes and periods 5 to 11, 200 texts a length): the best wrong square of a text enciphered with a random
+  // square reached -4.68 at 25 letters, -5.04 at 30 and -5.34 at 40, close to -6.44 + 44 / letters; the true
+  // plaintexts score about -4.25, rarely below -4.9. The threshold sits a third of a unit above those wrong
+  // squares and never below -5.0, where the true plaintexts end. A wrong word that nearly gives the true
+  // square (RELIVE and REVEILLE) can pass it too: the lead over the runner-up, the true square, stops that.
   if (letters < 25) return std::numeric_limits<double>::infinity();
-  return -4.6;
+  return std::max(-5.0, -6.1 + 44.0 / double(letters));
 }
 
 std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32_t minPeriod,
@@ -210,13 +216,17 @@ std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32
   for (std::int64_t p = minPeriod; p <= lastPeriod; ++p) periods.push_back(SlotsOf(cipher, std::int32_t(p)));
 
   // Words that give one square are tried once.
+  bool stopped = false;
   std::vector<Distinct> distinct;
   {
     std::unordered_map<SequenceKey, std::size_t, SequenceKeyHash> seen;
     seen.reserve(words.size());
     Distinct next{};
     for (std::size_t w = 0; w < words.size(); ++w) {
-      if (w % 4096 == 0 && stop.load(std::memory_order_relaxed)) break;
+      if (w % 4096 == 0 && stop.load(std::memory_order_relaxed)) {
+        stopped = true;
+        break;
+      }
       if (!SequenceOf(words[w], next.Sequence, next.LettersOnly)) continue;
       const auto [at, fresh] = seen.try_emplace(KeyOf(next.Sequence), distinct.size());
       if (fresh) {
@@ -237,7 +247,6 @@ std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32
     tableIndex[std::size_t(letter)] = std::uint8_t(TetragramIndex(char('A' + letter)));
   std::vector<std::uint32_t> plain(length);
   std::uint64_t order = 0;
-  bool stopped = false;
 
   for (std::size_t d = 0; d < distinct.size() && !stopped; ++d) {
     if (d % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) {
@@ -304,7 +313,8 @@ std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32
     match.Score = scoreOf(c);
     matches.push_back(std::move(match));
   }
-  if (!matches.empty() && windows > 0) {
+  // A search stopped part way decides nothing: a word not yet tried may read better.
+  if (!matches.empty() && windows > 0 && !stopped) {
     const double lead = best.size() >= 2 ? matches[0].Score - scoreOf(best[1]) : KeywordLead;
     matches[0].Decisive =
         matches[0].Score >= DecisiveKeywordScore(std::int64_t(length)) && lead >= KeywordLead;

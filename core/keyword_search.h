@@ -34,7 +34,8 @@ struct KeywordMatch {
 // Words that give the same square are tried once, under the first of them that is letters alone (else the
 // first); equal scores keep the order of the list, then of the routes, then of the periods. Only the first
 // match can be Decisive: when its Score reaches DecisiveKeywordScore for the text's length and leads the next
-// match by KeywordLead at least. A text of fewer than four letters scores 0 everywhere and is never decided.
+// match by KeywordLead at least, and the whole list was tried. A text of fewer than four letters scores 0
+// everywhere and is never decided.
 std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32_t minPeriod,
                                          std::int32_t maxPeriod, const std::vector<std::string>& words,
                                          std::size_t maxMatches, const std::atomic<bool>& stop);

@@ -192,6 +192,7 @@ TEST(KeywordSearch, StopsWhenAskedAndTellsProgress) {
   });
   EXPECT_FALSE(part.empty());
   EXPECT_LT(told.back(), words.size()) << "a stopped search does not say it went through the list";
+  for (const KeywordMatch& m : part) EXPECT_FALSE(m.Decisive) << "a word not tried may read better";
 }
 
 TEST(KeywordSearch, NeverDecidesATextOfNoKeywordSquare) {
