@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -287,7 +286,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   results_->setAllColumnsShowFocus(true);
   for (int column : {KeywordColumn, RouteColumn, PeriodColumn, ScoreColumn})
     results_->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-  results_->setMinimumHeight(6 * results_->fontMetrics().height());
+  results_->setMinimumHeight(5 * results_->fontMetrics().height());
   results_->setAccessibleName(tr("Keyword matches"));
   results_->setAccessibleDescription(
       tr("The best keyword squares, best first: keyword, route, period, score (mean log10 per four letters) "
@@ -308,7 +307,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   ownListButton_->setObjectName(QStringLiteral("KeywordOwnList"));
   ownListButton_->setAccessibleDescription(
       tr("Chooses a word list of your own: a text file, one word a line."));
-  installedButton_ = new QPushButton(tr("&Back to the installed list"));
+  installedButton_ = new QPushButton(tr("&Back to installed list"));
   installedButton_->setObjectName(QStringLiteral("KeywordInstalledList"));
   installedButton_->setAccessibleDescription(tr("Searches the installed word list again."));
 
@@ -326,6 +325,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
       tr("Moves the square's rows together with their columns so that its keyword reads (the plaintext stays "
          "as it is), as one step."));
 
+  // Compact, to share the search panel: the controls on one line, the list and its actions below.
   auto* controls = new QHBoxLayout;
   controls->addWidget(search_);
   controls->addWidget(stop_);
@@ -338,30 +338,25 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   listRow->addWidget(listInUse_, 1);
   listRow->addWidget(ownListButton_);
   listRow->addWidget(installedButton_);
-  auto* squareRow = new QHBoxLayout;
-  squareRow->addWidget(squareKeyword_, 1);
-  squareRow->addWidget(align_);
-  auto* left = new QVBoxLayout;
-  left->addLayout(controls);
-  left->addLayout(listRow);
-  left->addWidget(note_);
-  left->addWidget(results_, 1);
-  left->addLayout(squareRow);
-  auto* right = new QVBoxLayout;
-  right->addWidget(take_);
-  right->addStretch(1);
-  auto* layout = new QHBoxLayout(this);
+  auto* takeRow = new QHBoxLayout;
+  takeRow->addWidget(take_);
+  takeRow->addWidget(squareKeyword_, 1);
+  takeRow->addWidget(align_);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(left, 1);
-  layout->addLayout(right);
+  layout->addLayout(controls);
+  layout->addWidget(note_);
+  layout->addWidget(results_, 1);
+  layout->addLayout(takeRow);
+  layout->addLayout(listRow);
   setTabOrder(search_, stop_);
   setTabOrder(stop_, fromPeriod_);
   setTabOrder(fromPeriod_, toPeriod_);
-  setTabOrder(toPeriod_, ownListButton_);
-  setTabOrder(ownListButton_, installedButton_);
-  setTabOrder(installedButton_, results_);
+  setTabOrder(toPeriod_, results_);
   setTabOrder(results_, take_);
   setTabOrder(take_, align_);
+  setTabOrder(align_, ownListButton_);
+  setTabOrder(ownListButton_, installedButton_);
 
   pool_ = new QThreadPool(this);
   pool_->setMaxThreadCount(1);
