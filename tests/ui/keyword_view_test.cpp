@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -126,8 +127,10 @@ class KeywordViewTest : public QObject, public FormDriver {
   // Shift+F5 from the key square, and the search's end.
   void SearchFromTheKeyboard() {
     Find<QWidget>("KeyGridCells")->setFocus();
+    QSignalSpy started(view, &kestrune::KeywordView::runningChanged);
     QTest::keyClick(bench->windowHandle(), Qt::Key_F5, Qt::ShiftModifier);
-    QVERIFY(view->running());
+    QVERIFY(!started.isEmpty());
+    QCOMPARE(started.front().front().toBool(), true);
     QTRY_VERIFY_WITH_TIMEOUT(!view->running(), SearchTimeout);
   }
 

@@ -254,11 +254,13 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   fromPeriod_->setRange(1, bifid::CipherCapacity);
   fromPeriod_->setValue(5);
   fromPeriod_->setAccessibleName(tr("Shortest period"));
+  fromPeriod_->setAccessibleDescription(tr("The shortest period the keyword search tries."));
   toPeriod_ = new QSpinBox;
   toPeriod_->setObjectName(QStringLiteral("KeywordToPeriod"));
   toPeriod_->setRange(1, bifid::CipherCapacity);
   toPeriod_->setValue(11);
   toPeriod_->setAccessibleName(tr("Longest period"));
+  toPeriod_->setAccessibleDescription(tr("The longest period the keyword search tries."));
   auto* periodsLabel = new QLabel(tr("Periods fro&m"));
   periodsLabel->setBuddy(fromPeriod_);
   auto* toLabel = new QLabel(tr("to"));
@@ -276,6 +278,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   note_->setWordWrap(true);
   note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note_->setAccessibleName(tr("Keyword search note"));
+  note_->setAccessibleDescription(tr("What the keyword search is doing, or what it found."));
 
   results_ = new QTreeWidget;
   results_->setObjectName(QStringLiteral("KeywordResults"));
@@ -303,6 +306,8 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   listInUse_->setWordWrap(true);
   listInUse_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   listInUse_->setAccessibleName(tr("Word list in use"));
+  listInUse_->setAccessibleDescription(
+      tr("The word list the keyword search reads: the installed one or your own."));
   ownListButton_ = new QPushButton(tr("Ow&n list\u2026"));
   ownListButton_->setObjectName(QStringLiteral("KeywordOwnList"));
   ownListButton_->setAccessibleDescription(
