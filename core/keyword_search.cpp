@@ -184,13 +184,14 @@ std::string KeywordSequence(std::string_view word) {
 
 double DecisiveKeywordScore(std::int64_t letters) {
   // Measured (bench/keyword_accuracy, the project's own prose, the 104,334 words of wamerican under four
-  // routes and periods 5 to 11, 200 texts a length): the best wrong square of a text enciphered with a random
-  // square reached -4.68 at 25 letters, -5.04 at 30 and -5.34 at 40, close to -6.44 + 44 / letters; the true
-  // plaintexts score about -4.25, rarely below -4.9. The threshold sits a third of a unit above those wrong
-  // squares and never below -5.0, where the true plaintexts end. A wrong word that nearly gives the true
-  // square (RELIVE and REVEILLE) can pass it too: the lead over the runner-up, the true square, stops that.
+  // routes and periods 5 to 11, 200 texts a length and seed): the best wrong square of a text enciphered with
+  // a random square reached -4.68 at 25 letters, -4.73 at 30 and -5.31 at 40; the true plaintexts score about
+  // -4.25, rarely below -4.9. The threshold sits at least a quarter of a unit above those wrong squares and
+  // never below -5.0, where the true plaintexts end; it falls steeply from 25 letters to 40, where the wrong
+  // squares fall away from English. A wrong word that nearly gives the true square (RELIVE and REVEILLE) can
+  // pass it too: the lead over the runner-up, the true square, stops that.
   if (letters < 25) return std::numeric_limits<double>::infinity();
-  return std::max(-5.0, -6.1 + 44.0 / double(letters));
+  return std::max(-5.0, -4.45 - 0.055 * double(letters - 30));
 }
 
 std::vector<KeywordMatch> SearchKeywords(std::string_view cipherText, std::int32_t minPeriod,
