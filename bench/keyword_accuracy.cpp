@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
 
   std::printf(
       "| letters | true square and period first | decisive, of those first | wrong decisive | time per "
-      "run, median / max (s) | squares tried per second |\n|---|---|---|---|---|---|\n");
+      "run, median / max (s) | squares tried per second (readings of a square under a period) "
+      "|\n|---|---|---|---|---|---|\n");
   std::vector<int> lengths = {40, 30, 25, 50, 60};
   if (argc > 4) {
     lengths.clear();
@@ -156,14 +157,15 @@ int main(int argc, char** argv) {
         if (wrong.size() > 1) noise.Lead.push_back(wrong[0].Score - wrong[1].Score);
       }
     }
-    // Squares tried: every distinct sequence under 4 routes and every period that fits the text.
-    const double runs = double(distinct.size() - 1) * 4 * 7;
+    // Squares tried: every distinct sequence under 4 routes, each read under the 7 periods.
+    const double squares = double(distinct.size() - 1) * 4;
     const double median = Quantile(f.Seconds, 0.5);
     std::printf(
-        "| %d | %.3f (%d of %d) | %d of %d | %d, and %d of %d random-square texts | %.2f / %.2f | %.1f "
-        "million |\n",
+        "| %d | %.3f (%d of %d) | %d of %d | %d, and %d of %d random-square texts | %.2f / %.2f | %.2f "
+        "million (%.1f million) |\n",
         letters, double(f.First) / f.Texts, f.First, f.Texts, f.DecisiveOfFirst, f.First, f.WrongDecisive,
-        noise.Decisive, noise.Texts, median, Quantile(f.Seconds, 1.0), runs / median / 1e6);
+        noise.Decisive, noise.Texts, median, Quantile(f.Seconds, 1.0), squares / median / 1e6,
+        7 * squares / median / 1e6);
     std::printf(
         "    true first: score min %.2f, 10%% %.2f, median %.2f; lead over the next min %.2f, 10%% %.2f, "
         "median %.2f\n",
