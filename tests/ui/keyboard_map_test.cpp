@@ -176,6 +176,13 @@ class KeyboardMapTest : public QObject, public FormDriver {
             QVERIFY(bench->findChild<QWidget*>("SearchDock")->isVisible());
             QVERIFY(!bench->findChild<QLabel*>("SearchNote")->text().isEmpty());
           }}},
+        // Likewise the keyword search.
+        {"Shift+F5",
+         {[] {},
+          [this] {
+            QVERIFY(bench->findChild<QWidget*>("SearchDock")->isVisible());
+            QVERIFY(bench->findChild<QLabel*>("KeywordNote")->text().startsWith("No ciphertext yet"));
+          }}},
         {"Ctrl+Z", {[this] { form->SetCell(0, 'A'); }, [&] { QCOMPARE(cell(), bifid::EmptyCell); }}},
         {"Ctrl+Shift+Z",
          {[this] {

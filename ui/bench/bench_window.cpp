@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -26,6 +27,7 @@
 #include "ui/bench/crib_view.h"
 #include "ui/bench/key_grid.h"
 #include "ui/bench/keyboard_map.h"
+#include "ui/bench/keyword_view.h"
 #include "ui/bench/notes_box.h"
 #include "ui/bench/period_view.h"
 #include "ui/bench/search_view.h"
@@ -89,12 +91,21 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
 
   searchView_ = new SearchView(this);
   searchView_->setObjectName(QStringLiteral("SearchView"));
-  searchDock_ = AddDock(searchView_, tr("Search"), "SearchDock", Qt::BottomDockWidgetArea);
+  // The keyword search shares the panel: both look for the square, one at a time.
+  keywordView_ = new KeywordView(this);
+  keywordView_->setObjectName(QStringLiteral("KeywordView"));
+  auto* searchPanel = new QSplitter(Qt::Vertical, this);
+  searchPanel->setObjectName(QStringLiteral("SearchPanel"));
+  searchPanel->setChildrenCollapsible(false);
+  searchPanel->addWidget(searchView_);
+  searchPanel->addWidget(keywordView_);
+  searchDock_ = AddDock(searchPanel, tr("Search"), "SearchDock", Qt::BottomDockWidgetArea);
   tabifyDockWidget(boardDock, searchDock_);
   periodDock->raise();
   // A search starts from the state as it is when asked, whether or not its tab is in front: it is told of
   // every change (a copy, nothing more), not only while seen.
   searchView_->refresh(form_.State());
+  keywordView_->refresh(form_.State());
   // The tabs are switched from the keyboard with Ctrl+3, Ctrl+4, Ctrl+6 and Ctrl+7 (the View menu), which
   // also put the focus in the panel; Tab does not stop on the tab bar itself.
   for (QTabBar* tabs : findChildren<QTabBar*>()) {
@@ -162,6 +173,26 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   });
   connect(searchDock_, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
   connect(searchView_, &SearchView::takeRequested, this, &BenchWindow::TakeSearched);
+  // A keyword match previews and is taken as a searched square is; the one chosen last shows, and a keyword
+  // preview that goes takes only itself away.
+  connect(keywordView_, &KeywordView::previewChanged, this,
+          [this](std::int32_t period, const QString& cells) {
+            const bool shown = !keywordCells_.isEmpty() && searchCells_ == keywordCells_;
+            keywordCells_ = cells;
+            if (cells.isEmpty() && !shown) return;
+            searchCells_ = cells;
+            searchPeriod_ = period;
+            ShowPreview();
+          });
+  connect(keywordView_, &KeywordView::takeRequested, this, &BenchWindow::TakeSearched);
+  connect(keywordView_, &KeywordView::relabelRequested, &form_, &TBifid_GUI::Relabel);
+  // One search at a time, the one asked for last: the two would share the processor, each at half speed.
+  connect(searchView_, &SearchView::runningChanged, keywordView_, [this](bool running) {
+    if (running) keywordView_->stop(tr("Stopped: the square search started."));
+  });
+  connect(keywordView_, &KeywordView::runningChanged, searchView_, [this](bool running) {
+    if (running) searchView_->stop();
+  });
   connect(periodView_, &PeriodView::settleRequested, this, [this] {
     ShowSearch();
     searchView_->settlePeriod();
@@ -192,6 +223,7 @@ BenchWindow::~BenchWindow() {
   disconnect(&form_, nullptr, this, nullptr);
   disconnect(searchDock_, nullptr, this, nullptr);
   disconnect(searchView_, nullptr, this, nullptr);
+  disconnect(keywordView_, nullptr, this, nullptr);
   for (const LiveView& live : views_) {
     live.widget->removeEventFilter(this);
     if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
@@ -329,6 +361,12 @@ void BenchWindow::BuildMenus() {
   });
   search->setObjectName(QStringLiteral("SearchAction"));
   search->setShortcut(QKeySequence(Qt::Key_F5));
+  QAction* keywords = view->addAction(tr("Search the word &list for a keyword"), this, [this] {
+    ShowSearch();
+    keywordView_->start();
+  });
+  keywords->setObjectName(QStringLiteral("KeywordSearchAction"));
+  keywords->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
   view->addSeparator();
   QMenu* panels = view->addMenu(tr("Panel&s"));
   panels->setObjectName(QStringLiteral("PanelsMenu"));
@@ -402,6 +440,7 @@ void BenchWindow::PlaceBeside(const QWidget& mainWindow) {
 
 void BenchWindow::StateChanged() {
   searchView_->refresh(form_.State());
+  keywordView_->refresh(form_.State());
   for (LiveView& view : views_) {
     if (Seen(view)) {
       Refresh(view);
@@ -458,6 +497,7 @@ void BenchWindow::ShowSearch() {
 
 void BenchWindow::closeEvent(QCloseEvent* event) {
   searchView_->stop();
+  keywordView_->stop();
   QMainWindow::closeEvent(event);
 }
 

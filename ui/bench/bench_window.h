@@ -21,6 +21,7 @@ namespace kestrune {
 class BoardView;
 class CribView;
 class KeyGrid;
+class KeywordView;
 class NotesBox;
 class PeriodView;
 class SearchView;
@@ -104,6 +105,8 @@ class BenchWindow : public QMainWindow {
   std::int32_t searchPeriod_ = 0;
   NotesBox* notes_;
   SearchView* searchView_;
+  KeywordView* keywordView_;
+  QString keywordCells_;  // the keyword view's chosen square, empty for none
   QDockWidget* searchDock_;
   StatusLine* status_;
   QDialog* keyboardMap_ = nullptr;

@@ -38,6 +38,7 @@ std::vector<KeyboardEntry> WindowKeys() {
       {QStringLiteral("Ctrl+6"), Tr("Go to the board"), bench},
       {QStringLiteral("Ctrl+7"), Tr("Go to the search"), bench},
       {QStringLiteral("F5"), Tr("Search for the square"), bench},
+      {QStringLiteral("Shift+F5"), Tr("Search the word list for a keyword"), bench},
       {QStringLiteral("Ctrl+Z"), Tr("Undo"), both},
       {QStringLiteral("Ctrl+Shift+Z, Ctrl+Y"), Tr("Redo"), both},
       {QStringLiteral("Ctrl+Shift+Delete"), Tr("Clear the square"), both},
