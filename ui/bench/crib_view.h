@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/solver_state.h"
+#include "ui/bench/derived_from.h"
 
 template <typename T>
 class QFutureWatcher;
@@ -33,6 +34,7 @@ struct CribPreview {
   std::int32_t Offset = 0;
   QString Crib;         // the crib's letters, upper case, as placed
   QString ForcedCells;  // 25 characters: a forced letter, or '.' where nothing is forced
+  DerivedFrom From;     // the ciphertext the placement was found in
 };
 
 class PlacementModel;

@@ -226,13 +226,23 @@ void PeriodView::refresh(const bifid::SolverState& state) {
   const auto letters = static_cast<std::size_t>(std::clamp(state.CipherLen, 0, bifid::CipherCapacity));
   text_.assign(state.CipherText, letters);
   period_ = state.Period;
+  now_ = DerivedFrom::Of(state, {}, TextPart);
+  ShowSearchNote();
   stale_ = true;
   if (isVisible()) Update();
 }
 
-void PeriodView::setSearchNote(const QString& note) {
-  searchNote_->setText(note);
-  searchNote_->setVisible(!note.isEmpty());
+void PeriodView::setSearchNote(const QString& note, const DerivedFrom& from) {
+  searchNoteText_ = note;
+  searchFrom_ = from;
+  ShowSearchNote();
+}
+
+void PeriodView::ShowSearchNote() {
+  const bool holds = !searchNoteText_.isEmpty() && Holds(searchFrom_, now_);
+  const QString text = holds ? searchNoteText_ : QString();
+  if (searchNote_->text() != text) searchNote_->setText(text);
+  searchNote_->setVisible(holds);
 }
 
 void PeriodView::showEvent(QShowEvent* event) {
