@@ -160,7 +160,11 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
             searchFrom_ = from;
             ShowPreview();
           });
-  connect(searchDock_, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
+  // A tab behind another stays "visible": only the dock's signal tells whether the search can be seen.
+  connect(searchDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    searchSeen_ = visible;
+    ShowPreview();
+  });
   connect(searchView_, &SearchView::takeRequested, this, &BenchWindow::TakeSearched);
   connect(periodView_, &PeriodView::settleRequested, this, [this] {
     ShowSearch();
@@ -426,7 +430,7 @@ void BenchWindow::ShowPreview() {
   } else {
     worksheet_->setBoardMarks({}, {});
   }
-  if (searchDock_->isVisible() && !searchCells_.isEmpty() &&
+  if (searchSeen_ && searchDock_->isVisible() && !searchCells_.isEmpty() &&
       Holds(searchFrom_, now, searchCells_.toStdString())) {
     keyGrid_->setPreview(searchCells_);
     worksheet_->setPreview(searchPeriod_, 0, QString(), searchCells_);

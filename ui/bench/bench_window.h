@@ -80,7 +80,7 @@ class BenchWindow : public QMainWindow {
   void ExtrasChanged();
   // Writes cells (a letter, or '.' to leave the cell) into the square, one step named stepName.
   void ApplyForcedCells(const QString& forcedCells, const QString& stepName);
-  // Shows in the grid and the worksheet the chosen searched square while the search panel can be seen and
+  // Shows in the grid and the worksheet the chosen searched square while the search panel is in front and
   // has one, else the board's previewed cells while the board can be seen and has some, else the chosen
   // crib placement's: of those, only a preview made for the state in front (Holds), and the board's marks
   // on the worksheet likewise.
@@ -109,6 +109,7 @@ class BenchWindow : public QMainWindow {
   QString searchCells_;    // the chosen searched square's cells, empty for none
   std::int32_t searchPeriod_ = 0;
   DerivedFrom searchFrom_;
+  bool searchSeen_ = false;  // the search panel is in front of its tabs
   NotesBox* notes_;
   SearchView* searchView_;
   QDockWidget* searchDock_;

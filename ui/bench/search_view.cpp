@@ -418,8 +418,8 @@ void SearchView::Begin(bool settle, bool again, const QString& why) {
     run_->Stop = true;
     const std::lock_guard<std::mutex> hold(run_->Lock);
     for (const Run::Found& found : run_->Best) {
-      if (Holds(listFrom, now_, std::string_view(found.Result.Square, bifid::CellCount)))
-        run->Best.push_back(found);
+      const std::string_view square(found.Result.Square, bifid::CellCount);
+      if (Holds(listFrom_, now_, square) && Holds(listFrom, now_, square)) run->Best.push_back(found);
     }
   }
   run_ = run;
@@ -473,9 +473,7 @@ void SearchView::Follow() {
       case Stale::Nothing:
         break;
       case Stale::Text:
-        stopNote_ =
-            tr("Stopped: the ciphertext changed while the search ran. The squares it found belong to "
-               "the earlier text.");
+        stopNote_ = tr("Stopped: the ciphertext changed while the search ran.");
         run_->Stop = true;
         Finish();
         break;
@@ -630,21 +628,22 @@ void SearchView::ShowHolding() {
   const Stale list = WhyStale(listFrom_, now_);
   plaintext_->setEnabled(list == Stale::No || list == Stale::Nothing);
   if (!running() && listFrom_.Made) {
-    QString note;
+    // A search stopped by a change says so before what the change left of its list.
+    QString note = stopNote_.isEmpty() || list == Stale::No ? QString() : stopNote_ + u' ';
     switch (list) {
       case Stale::Text:
-        note =
+        note +=
             tr("The squares listed were found for another ciphertext: they are greyed and cannot be taken. "
                "Search again for this one.");
         break;
       case Stale::Period:
-        note = tr("The squares listed were found under period %1; the period is now %2. They are greyed and "
-                  "cannot be taken: choose period %1 again, or search again.")
-                   .arg(listFrom_.Period)
-                   .arg(input_.Period);
+        note += tr("The squares listed were found under period %1; the period is now %2. They are greyed and "
+                   "cannot be taken: choose period %1 again, or search again.")
+                    .arg(listFrom_.Period)
+                    .arg(input_.Period);
         break;
       case Stale::Cribs:
-        note =
+        note +=
             tr("The squares listed were found before the placed cribs changed: they are greyed and cannot "
                "be taken. Search again under the cribs placed now.");
         break;
