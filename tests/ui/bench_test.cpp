@@ -578,15 +578,15 @@ class BenchTest : public QObject, public FormDriver {
   }
 
   // A placement's preview belongs to the text it was placed in: with the crib panel behind another (where it
-  // is not told of changes), a new puzzle and another paste, or a letter typed that the placement puts
+  // is not told of changes), another text pasted, or a letter typed that the placement puts
   // elsewhere, take the preview out of the grid; undoing the letter brings it back.
   void cribPreviewGoesWithItsText_data() {
-    QTest::addColumn<bool>("newPuzzle");
-    QTest::newRow("new puzzle, another paste") << true;
+    QTest::addColumn<bool>("anotherText");
+    QTest::newRow("another paste") << true;
     QTest::newRow("a letter the placement puts elsewhere") << false;
   }
   void cribPreviewGoesWithItsText() {
-    QFETCH(bool, newPuzzle);
+    QFETCH(bool, anotherText);
     OpenBench();
     PasteEnciphered(7);
     ClickCell(0);
@@ -611,8 +611,7 @@ class BenchTest : public QObject, public FormDriver {
     ShowTab("PeriodDock");
     QVERIFY(previewed() > 0);  // the preview stays while its panel is behind another
 
-    if (newPuzzle) {
-      BenchKey(Qt::Key_N, Qt::ControlModifier);
+    if (anotherText) {
       SetClipboard(Spaced(Encipher(PlainLetters(BenchProse).substr(0, 200), LanternSquare, 5)));
       ClickPaste();
       QCOMPARE(previewed(), 0);
