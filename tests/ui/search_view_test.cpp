@@ -384,6 +384,28 @@ class SearchViewTest : public QObject, public FormDriver {
     QVERIFY(!view->running());
   }
 
+  // F5 with a crib placed searches under it: every square it lists reads the crib at its place, and none
+  // offered breaks it. A crib of another period does not count.
+  void searchesUnderThePlacedCribs() {
+    const std::string plain = PlainLetters(BenchProse).substr(0, 120);
+    PasteCipher(Encipher(plain, LanternSquare, 6), 6);
+    const std::string crib = plain.substr(40, 12);
+    form->SetPlacedCribs({{QString::fromStdString(crib), 6, 40}, {"ZZZZZZ", 7, 0}});
+    OpenBench();
+    QTest::keyClick(bench->windowHandle(), Qt::Key_F5);
+    QVERIFY(view->running());
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() >= 2 || !view->running(), SearchTimeout);
+    if (view->running()) Click("SearchStop");
+    QVERIFY(results->topLevelItemCount() > 0);
+    for (const QString& square : ListedSquares()) {
+      bifid::SolverState state = form->State();
+      std::copy_n(square.toLatin1().constData(), 25, state.KeySquare);
+      bifid::Decipher(state);
+      QCOMPARE(QString::fromLatin1(state.PlainText + 40, 12).toUpper(), QString::fromStdString(crib));
+    }
+  }
+
   // Period 11 over a text of 9 letters reads them as one group, as period 9 does: the note says so before
   // anything is taken, and taking keeps period 11. Squares that read alike are listed once.
   void aPeriodPastTheTextIsSaid() {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -96,11 +97,11 @@ struct SearchView::Run {
 
   // Fixed at the start.
   bifid::SolverState Base{};             // the state it started from
-  std::vector<bifid::PlacedCrib> Cribs;  // the placed cribs whose deductions it keeps
+  std::vector<bifid::PlacedCrib> Cribs;  // the placed cribs it searches under (a search under one period)
   DerivedFrom From;                      // the parts of the state it read
   std::string Cipher;
   std::int32_t ListedPeriod = 0;  // a search under one period: the period its squares are listed under
-  std::vector<bifid::SettleSlice> Schedule;
+  std::int32_t SearchedPeriod = 0;
   std::uint64_t Seed = 0;
   bool Settle = false;
   int Threads = 1;
@@ -114,17 +115,23 @@ struct SearchView::Run {
   std::atomic<std::int32_t> DecisivePeriod{0};
   std::atomic<int> Finished{0};
 
-  std::mutex Lock;             // guards what follows
-  std::vector<Found> Best;     // the best distinct squares, best first
-  std::int64_t Version = 0;    // counts changes of Best
-  std::int32_t Searching = 0;  // the period searched now
+  std::mutex Lock;           // guards what follows
+  std::vector<Found> Best;   // the best distinct squares, best first
+  std::int64_t Version = 0;  // counts changes of Best
   std::vector<std::int32_t> Tried;
+  std::int64_t Unheld = 0;  // squares left out because they do not read every placed crib
   bool UserStopped = false;
   std::string Error;  // why the search could not go on, if it could not
 
   // Lists a square unless one that reads the same under the same period is listed (squares that differ only
-  // by rows moved with their columns, or by letters the text never uses, read alike).
+  // by rows moved with their columns, or by letters the text never uses, read alike). A square that breaks
+  // a placed crib is never offered.
   void Offer(std::int32_t period, const bifid::SearchResult& result) {
+    if (!result.CribsHeld) {
+      const std::lock_guard<std::mutex> hold(Lock);
+      ++Unheld;
+      return;
+    }
     std::string plain = PlaintextOf(Cipher, period, result.Square);
     const std::lock_guard<std::mutex> hold(Lock);
     const auto same = [&](const Found& f) { return f.Period == period && f.Plain == plain; };
@@ -140,54 +147,97 @@ struct SearchView::Run {
     ++Version;
   }
 
-  // One thread's work: every stretch of the schedule in turn, each a fresh search under its period until its
-  // time is up, the search is stopped, or some thread's square turns decisive.
+  void Failed(const std::exception& error) {
+    const std::lock_guard<std::mutex> hold(Lock);
+    Error = error.what();
+  }
+
+  void Decided(std::int32_t period) {
+    std::int32_t none = 0;
+    DecisivePeriod.compare_exchange_strong(none, period);
+    Stop = true;  // the other threads end theirs
+  }
+
+  // One thread's work, until its square turns decisive, some other thread's does, the search is stopped or
+  // its time is up (the window stops it then).
   void Work(int thread) {
     YieldToTheWindow();
-    // The board of placed cribs is read here, never on the window's thread: on a large board it takes long.
-    std::call_once(Prepared, [this] { Fixed = FixedCellsForSearch(Base, Cribs); });
-    for (std::size_t k = 0; k < Schedule.size() && !Stop && DecisivePeriod == 0; ++k) {
-      const bifid::SettleSlice slice = Schedule[k];
-      const std::int32_t listed = Settle ? slice.Period : ListedPeriod;
-      if (thread == 0) {
-        const std::lock_guard<std::mutex> hold(Lock);
-        Searching = slice.Period;
-        if (std::find(Tried.begin(), Tried.end(), slice.Period) == Tried.end()) Tried.push_back(slice.Period);
-      }
-      bifid::SearchRequest request;
-      request.CipherText = Cipher;
-      request.Period = slice.Period;
-      std::copy_n(Fixed.begin(), bifid::CellCount, request.Fixed);
-      request.Seed = Seed + 1'000'003ULL * k + std::uint64_t(thread);
-      request.MaxSteps = 0;
-      // Each stretch ends on time, and the whole search by its limit however slowly the stretches began.
-      const Clock::time_point end =
-          std::min(Clock::now() + Seconds(slice.Seconds), Started + Seconds(TotalSeconds));
-      if (Clock::now() >= end) break;
-      std::atomic<bool> sliceStop{false};
-      std::int64_t lastOffered = -1;
-      bifid::SearchResult result;
-      try {
-        result = bifid::SearchSquare(request, sliceStop, [&](const bifid::SearchResult& best) {
-          if (Stop || DecisivePeriod != 0 || Clock::now() >= end) sliceStop = true;
-          // A few offers a second are plenty for the list.
-          if (best.Steps - lastOffered >= 65536) {
-            lastOffered = best.Steps;
-            Offer(listed, best);
-          }
-        });
-      } catch (const std::exception& error) {
-        const std::lock_guard<std::mutex> hold(Lock);
-        Error = error.what();
-        break;
-      }
-      Offer(listed, result);
-      if (result.Decisive) {
-        std::int32_t none = 0;
-        DecisivePeriod.compare_exchange_strong(none, listed);
-      }
+    if (Settle) {
+      Settling(thread);
+    } else {
+      Searching(thread);
     }
     ++Finished;
+  }
+
+  // Under one period and its placed cribs, keeping the filled cells and what the board deduces from them.
+  void Searching(int thread) {
+    // The board of placed cribs is read here, never on the window's thread: on a large board it takes long.
+    std::call_once(Prepared, [this] { Fixed = FixedCellsForSearch(Base, Cribs); });
+    bifid::SearchRequest request;
+    request.CipherText = Cipher;
+    request.Period = SearchedPeriod;
+    std::copy_n(Fixed.begin(), bifid::CellCount, request.Fixed);
+    request.Seed = Seed + std::uint64_t(thread);
+    request.Cribs = Cribs;
+    std::atomic<bool> stopHere{false};
+    std::int64_t lastOffered = -1;
+    try {
+      const bifid::SearchResult result =
+          bifid::SearchSquare(request, stopHere, [&](const bifid::SearchResult& best) {
+            if (Stop || DecisivePeriod != 0) stopHere = true;
+            // A few offers a second are plenty for the list.
+            if (best.Steps - lastOffered >= 65536) {
+              lastOffered = best.Steps;
+              Offer(ListedPeriod, best);
+            }
+          });
+      Offer(ListedPeriod, Aligned(result));
+      if (result.Decisive) Decided(ListedPeriod);
+    } catch (const std::exception& error) {
+      Failed(error);
+    }
+  }
+
+  // Over the candidate periods: each thread settles with a seed of its own, and the first to settle one ends
+  // the others. The filled cells are not kept; each square found is shown with its rows and columns moved
+  // to agree with them where some order does.
+  void Settling(int thread) {
+    try {
+      const std::vector<bifid::PeriodSearch> periods =
+          bifid::SettlePeriod(Cipher, FirstCandidate, LastCandidate, Seed + std::uint64_t(thread), 0, Stop);
+      for (const bifid::PeriodSearch& period : periods) {
+        {
+          const std::lock_guard<std::mutex> hold(Lock);
+          if (std::find(Tried.begin(), Tried.end(), period.Period) == Tried.end())
+            Tried.push_back(period.Period);
+        }
+        Offer(period.Period, Aligned(period.Best));
+        if (period.Best.Decisive) Decided(period.Period);
+      }
+    } catch (const std::exception& error) {
+      Failed(error);
+    }
+  }
+
+  // The result with its square's rows moved together with their columns (which reads every text alike) so
+  // that it agrees with the filled cells of the state the search started from, where some order does.
+  bifid::SearchResult Aligned(bifid::SearchResult result) const {
+    std::array<int, 5> order{0, 1, 2, 3, 4};
+    do {
+      char moved[26] = {};
+      for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column)
+          moved[order[std::size_t(row)] * 5 + order[std::size_t(column)]] = result.Square[row * 5 + column];
+      bool agrees = true;
+      for (int cell = 0; cell < bifid::CellCount && agrees; ++cell)
+        agrees = !bifid::IsCipherLetter(Base.KeySquare[cell]) || Base.KeySquare[cell] == moved[cell];
+      if (agrees) {
+        std::copy_n(moved, bifid::CellCount, result.Square);
+        return result;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+    return result;
   }
 };
 
@@ -198,7 +248,8 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
   search_ = new QPushButton(tr("&Search"));
   search_->setObjectName(QStringLiteral("SearchStart"));
   search_->setAccessibleDescription(
-      tr("Searches squares for the current period, keeping every filled cell, until one reads as English or "
+      tr("Searches squares for the current period, keeping every filled cell and the cribs placed under it, "
+         "until one reads as English or "
          "the time is up."));
   settle_ = new QPushButton(tr("Settle &period"));
   settle_->setObjectName(QStringLiteral("SearchSettle"));
@@ -370,21 +421,8 @@ void SearchView::Begin(bool settle, bool again, const QString& why) {
   } else if (bifid::HasDuplicate(now_.Cells.c_str())) {
     refusal = tr("A letter stands in two cells of the square: clear one before searching.");
   }
-  std::vector<bifid::SettleSlice> schedule;
-  const double total = limit_->value();
-  if (refusal.isEmpty() && settle) {
-    std::vector<std::int32_t> ranked;
-    const auto last = std::min<std::int32_t>(LastCandidate, letters - 1);
-    if (last >= FirstCandidate) {
-      for (const bifid::PeriodEvidence& candidate : bifid::RankPeriods(cipher, FirstCandidate, last))
-        ranked.push_back(candidate.Period);
-    }
-    if (ranked.empty()) refusal = tr("The text is too short to compare periods.");
-    schedule = bifid::SettleSchedule(ranked, total);
-  } else if (refusal.isEmpty()) {
-    // A period past the text's length reads it as one group, as its length does.
-    schedule = {{std::min(input_.Period, letters), total}};
-  }
+  if (refusal.isEmpty() && settle && std::min<std::int32_t>(LastCandidate, letters - 1) < FirstCandidate)
+    refusal = tr("The text is too short to compare periods.");
   if (!refusal.isEmpty()) {
     if (again) {
       stopNote_ = tr("Stopped: %1. %2").arg(why, refusal);
@@ -398,14 +436,15 @@ void SearchView::Begin(bool settle, bool again, const QString& why) {
 
   auto run = std::make_shared<Run>();
   run->Base = input_;
-  // The board's deductions hold under the current period only; a period search keeps the filled cells.
-  run->From = DerivedFrom::Of(input_, placed_, settle ? TextPart | CellsPart : EveryPart);
+  // The placed cribs hold under the current period only: settling the period reads the text alone.
+  run->From = DerivedFrom::Of(input_, placed_, settle ? TextPart : EveryPart);
   if (!settle) run->Cribs = run->From.PlacedCribs();
   run->Cipher = cipher;
   run->ListedPeriod = settle ? 0 : input_.Period;
-  run->Schedule = std::move(schedule);
+  // A period past the text's length reads it as one group, as its length does.
+  run->SearchedPeriod = settle ? 0 : std::min(input_.Period, letters);
   run->Settle = settle;
-  run->TotalSeconds = total;
+  run->TotalSeconds = limit_->value();
   if (!seedGiven_)
     seed_ = std::random_device()() * 0x100000001ULL + std::uint64_t(Clock::now().time_since_epoch().count());
   run->Seed = seed_;
@@ -504,6 +543,7 @@ void SearchView::stop() {
 
 void SearchView::Poll() {
   if (!run_) return;
+  if (Clock::now() - run_->Started >= Seconds(run_->TotalSeconds)) run_->Stop = true;  // time is up
   ShowFindings();
   if (run_->Finished == run_->Threads) Finish();
 }
@@ -513,10 +553,8 @@ void SearchView::ShowFindings() {
   const double elapsed = std::chrono::duration<double>(Clock::now() - run.Started).count();
   progress_->setValue(int(std::clamp(elapsed / std::max(run.TotalSeconds, 1e-9), 0.0, 1.0) * 1000));
   std::vector<Run::Found> best;
-  std::int32_t searching = 0;
   {
     const std::lock_guard<std::mutex> hold(run.Lock);
-    searching = run.Searching;
     if (run.Version != shownVersion_) {
       best = run.Best;
       shownVersion_ = run.Version;
@@ -545,9 +583,6 @@ void SearchView::ShowFindings() {
     if (plaintext_->toPlainText() != text) plaintext_->setPlainText(text);
     ShowHolding();
   }
-  if (run.Settle && searching != 0 && stop_->isEnabled() && stopNote_.isEmpty() &&
-      !note_->text().contains(tr("Started again")))
-    SetNote(tr("Settling the period by search: trying period %1\u2026").arg(searching));
 }
 
 void SearchView::Finish() {
@@ -564,13 +599,16 @@ void SearchView::Finish() {
   std::vector<std::int32_t> tried;
   double bestScore = 0;
   std::string error;
+  bool cribsBroken = false;
   {
     const std::lock_guard<std::mutex> hold(run.Lock);
     userStopped = run.UserStopped;
     tried = run.Tried;
     error = run.Error;
     if (!run.Best.empty()) bestScore = run.Best.front().Result.Score;
+    cribsBroken = run.Best.empty() && run.Unheld > 0;
   }
+  std::sort(tried.begin(), tried.end());
   if (decisive == 0 && !userStopped && stopNote_.isEmpty()) progress_->setValue(progress_->maximum());
 
   QString note;
@@ -599,6 +637,9 @@ void SearchView::Finish() {
         tr("Time is up: no square reads as English beyond doubt under this period. The best found are "
            "listed.");
   }
+  if (cribsBroken)
+    note += u' ' + tr("No square found reads every placed crib at its place: one may be misplaced (the Board "
+                      "names cribs that clash).");
   verdict_ = note;
   ShowHolding();
   if (run.Settle && !userStopped && stopNote_.isEmpty()) {

@@ -39,7 +39,11 @@ std::string FixedCellsForSearch(const bifid::SolverState& state,
 // found follow it; Stop ends it at once; it stops by itself when a square reads as English beyond doubt
 // (the core's decisive test), or when its time is up. Choosing a listed square previews it; the solver takes
 // the whole square or the chosen cells. The view never changes the solver state itself: it asks its owner.
-// Settling the period runs the same search over the candidate periods in the order of the period evidence.
+// A search under one period keeps to the cribs placed under it (their letters read at their places), and
+// nothing it lists breaks one. Settling the period searches the candidate periods 2 to 20, the strongest
+// evidence first (bifid::SettlePeriod), without keeping the filled cells; each square it lists is shown with
+// its rows moved together with its columns (which reads every text alike) to agree with them where some
+// order does.
 //
 // Every square listed carries the state it was found for (DerivedFrom): the text, the period and the placed
 // cribs of a search under one period, the text alone when settling. A square whose state is no longer the
@@ -58,7 +62,7 @@ class SearchView : public QWidget {
   // part that changed starts again, or stops for a new text; listed squares that no longer hold are greyed.
   void refresh(const bifid::SolverState& state);
 
-  // Takes the cribs placed on the board: a search under the current period keeps what they deduce. Like a
+  // Takes the cribs placed on the board: a search under the current period keeps to them. Like a
   // change of the state, a change of the current period's cribs starts a search under way again.
   void setPlacedCribs(const PlacedCribList& placed);
 
@@ -69,8 +73,8 @@ class SearchView : public QWidget {
  public slots:
   // Searches squares under the current period for up to the time limit.
   void start();
-  // Searches the candidate periods 2 to 20 in the order of their evidence, each for a share of the time,
-  // until one turns decisive.
+  // Searches the candidate periods 2 to 20, the strongest evidence first and given the most, until one
+  // turns decisive or the time is up.
   void settlePeriod();
   // Ends a search under way at once, keeping what it found.
   void stop();
