@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <algorithm>
@@ -407,7 +408,7 @@ class SearchViewTest : public QObject, public FormDriver {
   }
 
   // Period 11 over a text of 9 letters reads them as one group, as period 9 does: the note says so before
-  // anything is taken, and taking keeps period 11. Squares that read alike are listed once.
+  // anything is taken, and taking keeps period 11.
   void aPeriodPastTheTextIsSaid() {
     PasteCipher(Noise(9), 11);
     OpenBench();
@@ -416,16 +417,31 @@ class SearchViewTest : public QObject, public FormDriver {
                                "period 9 does"),
              qPrintable(Note()));
     auto* results = Find<QTreeWidget>("SearchResults");
-    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() >= 3, SearchTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
     Click("SearchStop");
-    QStringList plaintexts;
-    for (int row = 0; row < results->topLevelItemCount(); ++row)
-      plaintexts << results->topLevelItem(row)->text(2);
-    QCOMPARE(QSet<QString>(plaintexts.begin(), plaintexts.end()).size(), plaintexts.size());
     ChooseRow(0);
     Click("SearchTakeAll");
     QCOMPARE(form->State().Period, 11);
     QCOMPARE(Cells(), ListedSquares().front());
+  }
+
+  // Squares that read alike (rows moved with their columns, as threads searching apart find them) are
+  // listed once: on the easy text, searched by three threads until one turns decisive, no two rows read
+  // the same plaintext.
+  void squaresThatReadAlikeAreListedOnce() {
+    PasteCipher(Easy(7), 7);
+    OpenBench();
+    view->findChild<QThreadPool*>()->setMaxThreadCount(3);
+    SolveEasy();
+    QStringList plaintexts;
+    for (const QString& square : ListedSquares()) {
+      bifid::SolverState state = form->State();
+      std::copy_n(square.toLatin1().constData(), 25, state.KeySquare);
+      bifid::Decipher(state);
+      plaintexts << QString::fromLatin1(state.PlainText, state.CipherLen);
+    }
+    QVERIFY(plaintexts.size() >= 2);
+    QCOMPARE(QSet<QString>(plaintexts.begin(), plaintexts.end()).size(), plaintexts.size());
   }
 
   // Settle by search from the period view: the easy text's period is marked settled there.
