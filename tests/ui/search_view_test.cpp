@@ -330,12 +330,13 @@ class SearchViewTest : public QObject, public FormDriver {
   }
 
   // While a search runs: a cell typed starts it again, and nothing it then lists contradicts the cell; a new
-  // period starts it again under that period; a new text stops it, and nothing found for the old text can
-  // be previewed or taken.
+  // period starts it again under that period, and a crib placed under it; a new text stops it, and nothing
+  // found for the old text can be previewed or taken.
   void aRunningSearchFollowsTheState_data() {
     QTest::addColumn<QString>("change");
     QTest::newRow("cell typed") << "cell";
     QTest::newRow("period chosen") << "period";
+    QTest::newRow("crib placed") << "crib";
     QTest::newRow("text pasted") << "paste";
   }
   void aRunningSearchFollowsTheState() {
@@ -367,6 +368,11 @@ class SearchViewTest : public QObject, public FormDriver {
       QCOMPARE(Previewed(), 0);
       QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
       for (const QString& period : ListedPeriods()) QCOMPARE(period, "5");
+    } else if (change == "crib") {
+      form->SetPlacedCribs({{"KEEPER", 7, 10}});
+      QVERIFY(view->running());
+      QVERIFY2(Note().contains("Started again: the placed cribs changed"), qPrintable(Note()));
+      QCOMPARE(Previewed(), 0);
     } else {
       SetClipboard(Spaced(Noise(150)));
       ClickPaste();

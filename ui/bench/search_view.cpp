@@ -613,7 +613,8 @@ void SearchView::Finish() {
 
   QString note;
   if (!stopNote_.isEmpty()) {
-    note = stopNote_;
+    note =
+        stopNote_ + u' ' + tr("The squares found up to then are listed; none reads as English beyond doubt.");
   } else if (!error.empty()) {
     note = tr("The search could not go on: %1").arg(QString::fromStdString(error));
   } else if (decisive != 0) {
