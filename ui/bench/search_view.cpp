@@ -47,6 +47,7 @@ constexpr std::int32_t FirstCandidate = 2;
 constexpr std::int32_t LastCandidate = 20;
 constexpr std::size_t ListedSquares = 10;
 constexpr int PollMilliseconds = 200;  // how often the window looks at the threads' findings
+constexpr int StopMilliseconds = 250;  // ample for a search told to stop to end
 constexpr int PlaintextShown = 60;     // letters of a listed square's plaintext
 
 enum Column { ScoreColumn, PeriodColumn, PlainColumn };
@@ -383,6 +384,7 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
 SearchView::~SearchView() {
   if (run_) run_->Stop = true;
   // The threads stop within milliseconds; a board still being read for the search is not waited for.
+  pool_->waitForDone(StopMilliseconds);
   LetFinish(pool_);
 }
 

@@ -36,7 +36,8 @@ std::vector<QThreadPool*> left;  // pools whose work went on after their view, g
 
 void WaitForLeftWork() {
   const std::lock_guard<std::mutex> hold(leftLock);
-  for (QThreadPool* pool : left) pool->waitForDone();
+  for (QThreadPool* pool : left) delete pool;  // waits for its work
+  left.clear();
 }
 
 }  // namespace
