@@ -29,7 +29,6 @@
 
 #include "core/decipher.h"
 #include "core/key_square.h"
-#include "core/period_finder.h"
 #include "core/square_search.h"
 #include "ui/bench/worker_priority.h"
 
