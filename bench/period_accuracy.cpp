@@ -4,6 +4,7 @@
 // right half the time, and how far the strongest period's lead can be trusted at each length: the figures
 // the bench's period view quotes (core/period_trust.h).
 // Usage: period_accuracy [TEXT] [TRIALS] [SEED]   (defaults: bench/texts/test.txt, 200, 1)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@ constexpr int Lengths[] = {100, 150, 200, 300};
 // Short texts, where the ranking gives out, and the lengths the lead table is printed for.
 constexpr int ShortLengths[] = {20, 25, 30, 40, 50, 60, 65, 70, 75, 80, 90, 100};
 constexpr int LeadLengths[] = {50, 60, 70, 80, 100, 125, 150, 200, 300};
+constexpr int NoiseLengths[] = {20, 30, 40, 50, 60, 70, 80, 100, 125, 150, 200, 300, 400, 600, 800};
 constexpr int FirstPeriod = 5;
 constexpr int LastPeriod = 11;
 
@@ -147,6 +149,43 @@ void PrintShortTable(const std::string& plain, int trials, unsigned seed) {
   }
 }
 
+// Random letters carry no period, yet one of twenty candidates always comes first. The strongest score that
+// random letters of each length reach in 19 texts of 20 is the ceiling below which a ranking shows nothing
+// (NoPeriodBelow in core/period_trust.cpp); beside it, how often English enciphered with periods 5 to 11
+// stays under that ceiling, so is called "no period stands out" too.
+void PrintNoiseTable(const std::string& plain, int trials, unsigned seed) {
+  std::printf("Random letters against Bifid English, periods %d to %d: the strongest score\n", FirstPeriod,
+              LastPeriod);
+  std::printf("letters  random 95th pct  random 99th pct  Bifid under the 95th pct\n");
+  std::mt19937 random(seed);
+  const auto strongest = [](const std::string& cipher) {
+    const int last = std::min<int>(LastCandidate, int(cipher.size()) - 1);
+    const std::vector<bifid::PeriodEvidence> ranking = bifid::RankPeriods(cipher, FirstCandidate, last);
+    return ranking.empty() ? 0.0 : ranking.front().Score;
+  };
+  for (const int length : NoiseLengths) {
+    std::vector<double> noise;
+    for (int t = 0; t < trials * (LastPeriod - FirstPeriod + 1); ++t) {
+      std::string cipher;
+      for (int i = 0; i < length; ++i) cipher += "ABCDEFGHIKLMNOPQRSTUVWXYZ"[random() % 25];
+      noise.push_back(strongest(cipher));
+    }
+    std::sort(noise.begin(), noise.end());
+    const double p95 = noise[noise.size() * 95 / 100];
+    const double p99 = noise[noise.size() * 99 / 100];
+    int under = 0, all = 0;
+    for (int p = FirstPeriod; p <= LastPeriod; ++p) {
+      for (int t = 0; t < trials; ++t) {
+        const std::string square = bifid::fixtures::RandomSquare(random);
+        const std::size_t offset = random() % (plain.size() - length + 1);
+        under += strongest(bifid::fixtures::Encipher(plain.substr(offset, length), square, p)) <= p95;
+        ++all;
+      }
+    }
+    std::printf("%7d  %15.2f  %15.2f  %24.3f\n", length, p95, p99, double(under) / all);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,5 +211,7 @@ int main(int argc, char** argv) {
   PrintLeadTable(1.5, plain, trials, seed);
   std::printf("\n");
   PrintShortTable(plain, trials, seed);
+  std::printf("\n");
+  PrintNoiseTable(plain, trials, seed);
   return 0;
 }

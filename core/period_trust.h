@@ -1,5 +1,6 @@
 // How far the strongest period of a ranking can be trusted, from the text's length and the strongest
-// period's lead over the runner-up, as measured on English texts.
+// period's lead over the runner-up, as measured on English texts; and whether it stands out at all from
+// what random letters show.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -29,5 +30,19 @@ struct FirstPlaceTrust {
 // letters TooShort is set and the figures are those of the length measured, if any (0 below 50).
 // A negative or NaN lead counts as no lead.
 FirstPlaceTrust TrustOfFirstPlace(std::int32_t letters, double lead);
+
+// Below this many letters no strongest score is told from random letters: NoPeriodCeiling is infinite.
+inline constexpr std::int32_t NoiseMeasuredFrom = 20;
+
+// The strongest score (RankPeriods, candidates 2 to 20) that random letters of this length reach or pass
+// one time in twenty: 3.24 at 100 letters, 3.09 at 150, 2.44 at 800 (`period_accuracy` prints the figures;
+// about half of English Bifid texts of 100 letters and a sixth of those of 150 stay under it too). Between
+// measured lengths, the figure of the longest not above letters, the higher one. Infinity below
+// NoiseMeasuredFrom letters.
+double NoPeriodCeiling(std::int32_t letters);
+
+// True when strongest, the score of the strongest period of a text of letters letters, is above
+// NoPeriodCeiling: stronger than random letters of that length show. False for NaN.
+bool PeriodStandsOut(std::int32_t letters, double strongest);
 
 }  // namespace bifid

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
+#include "core/crib_board.h"
 #include "core/period_finder.h"
 #include "core/solver_state.h"
 #include "core/tetragrams.h"
@@ -112,6 +114,17 @@ Schedule ScheduleFor(std::int64_t /*letters*/) { return {1.8, 120000, 20}; }
 // of what finding it took.
 constexpr std::int64_t PolishSteps = 30000;
 
+// What a crib letter that does not read at its place costs, in cost units: four windows' worth of a rare
+// tetragram, so that early on (hot) the search may pass through squares that break a crib, and as it cools
+// only squares that keep every crib remain.
+constexpr std::int64_t CribPenalty = 150;
+
+// A crib letter at its place: the plaintext's table index there must be Want.
+struct CribLetter {
+  std::uint32_t Position;
+  std::uint32_t Want;
+};
+
 // How often the stop flag is read and progress told: seldom enough to cost nothing, often enough that a
 // stop takes effect within a millisecond or so.
 constexpr std::int64_t CheckEvery = 256;
@@ -120,8 +133,13 @@ constexpr std::int64_t ReportEvery = 1024;
 class Annealer {
  public:
   Annealer(const SearchRequest& request, const std::vector<std::uint8_t>& cipher,
-           const std::array<std::uint8_t, Letters>& plainIndex, const std::array<int, Letters>& stand)
-      : cipher_(cipher), plainIndex_(plainIndex), stand_(stand), random_(request.Seed) {
+           const std::array<std::uint8_t, Letters>& plainIndex, const std::array<int, Letters>& stand,
+           std::vector<CribLetter> cribs)
+      : cipher_(cipher),
+        plainIndex_(plainIndex),
+        stand_(stand),
+        cribs_(std::move(cribs)),
+        random_(request.Seed) {
     const Sources sources = SourcesOf(cipher, request.Period);
     rowSlot_ = sources.Row;
     columnSlot_ = sources.Column;
@@ -129,11 +147,15 @@ class Annealer {
     windows_ = cipher.size() >= 4 ? std::int64_t(cipher.size()) - 3 : 0;
   }
 
-  // cells: the starting square as letter indices; fixed: which cells may not move.
-  void Start(const std::array<std::uint8_t, 25>& cells, const std::array<bool, 25>& fixed) {
+  // cells: the starting square as letter indices; fixed: which cells may not move; anchored: cells whose
+  // letters every fresh start keeps where cells has them (the search may still move them).
+  void Start(const std::array<std::uint8_t, 25>& cells, const std::array<bool, 25>& fixed,
+             const std::array<bool, 25>& anchored) {
     cells_ = cells;
+    start_ = cells;
     for (int cell = 0; cell < 25; ++cell) {
       if (!fixed[std::size_t(cell)]) free_.push_back(cell);
+      if (!fixed[std::size_t(cell)] && !anchored[std::size_t(cell)]) loose_.push_back(cell);
     }
     for (int line = 0; line < 5; ++line) {
       bool rowFree = true, columnFree = true;
@@ -144,14 +166,15 @@ class Annealer {
       if (rowFree) freeRows_.push_back(line);
       if (columnFree) freeColumns_.push_back(line);
     }
-    // A random start: the free cells' letters shuffled.
-    for (std::size_t i = free_.size(); i > 1; --i) {
-      const int j = random_.Below(int(i));
-      std::swap(cells_[std::size_t(free_[i - 1])], cells_[std::size_t(free_[std::size_t(j)])]);
-    }
-    cost_ = Cost(cells_);
+    // The square as given first: when it is already decisive there is nothing to search.
     best_ = cells_;
-    bestCost_ = cost_;
+    bestCost_ = Cost(best_);
+    Shuffle();
+    cost_ = Cost(cells_);
+    if (cost_ < bestCost_) {
+      best_ = cells_;
+      bestCost_ = cost_;
+    }
   }
 
   std::int64_t Run(std::int64_t maxSteps, const std::atomic<bool>& stop, double decisiveScore,
@@ -164,6 +187,8 @@ class Annealer {
     std::int64_t cycleStep = 0;
     std::int64_t polishLeft = -1;  // counts down once decisive
     if (free_.size() < 2 || windows_ == 0) return 0;
+    if (IsDecisive(bestCost_, decisiveCost)) return 0;
+    bool improved = false;  // in this cycle
     while (maxSteps == 0 || steps < maxSteps) {
       if (steps % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) break;
       if (polishLeft == 0) break;
@@ -181,7 +206,8 @@ class Annealer {
         if (cost_ < bestCost_) {
           bestCost_ = cost_;
           best_ = cells_;
-          if (polishLeft < 0 && double(bestCost_) <= decisiveCost) polishLeft = PolishSteps;
+          improved = true;
+          if (polishLeft < 0 && IsDecisive(bestCost_, decisiveCost)) polishLeft = PolishSteps;
         }
       } else {
         Apply(move);  // every move is its own inverse
@@ -189,22 +215,86 @@ class Annealer {
       ++steps;
       if (polishLeft > 0) --polishLeft;
       if (++cycleStep == schedule.CycleSteps) {
-        // Each cycle starts again from the best square so far, hot enough to leave it.
+        // A cycle that found a better square is followed by one from that square, hot enough to leave it;
+        // one that found nothing better by a fresh start, since a square that reads partly right can hold
+        // the search for good.
         cycleStep = 0;
-        cells_ = best_;
-        cost_ = bestCost_;
+        if (improved || polishLeft >= 0) {
+          cells_ = best_;
+        } else {
+          Shuffle();
+        }
+        cost_ = Cost(cells_);
+        improved = false;
       }
       if (progress != nullptr && steps % ReportEvery == 0) (*progress)(Result(steps, decisiveScore));
     }
+    // A last descent over every swap and every turn of three cells: a square partly right can sit two swaps
+    // from the true one with every single swap worse.
+    if (!stop.load(std::memory_order_relaxed)) steps += Descend(maxSteps == 0 ? -1 : maxSteps - steps);
     return steps;
+  }
+
+  // Plain descent from the best square: the first better square among all swaps of two free cells and all
+  // turns of three, again until none is better, or budget proposals (negative: no limit). Proposals tried.
+  std::int64_t Descend(std::int64_t budget) {
+    std::int64_t tried = 0;
+    const std::size_t n = free_.size();
+    const auto at = [&](std::size_t k) -> std::uint8_t& { return cells_[std::size_t(free_[k])]; };
+    cells_ = best_;
+    for (bool better = true; better;) {
+      better = false;
+      for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n; ++b) {
+          if (budget >= 0 && tried >= budget) return tried;
+          std::swap(at(a), at(b));
+          ++tried;
+          const std::int64_t cost = Cost(cells_);
+          if (cost < bestCost_) {
+            bestCost_ = cost;
+            best_ = cells_;
+            better = true;
+          } else {
+            std::swap(at(a), at(b));
+          }
+          for (std::size_t c = b + 1; c < n; ++c) {
+            for (int turn = 0; turn < 2; ++turn) {
+              if (budget >= 0 && tried >= budget) return tried;
+              // a <- b <- c <- a, or the other way round
+              if (turn == 0) {
+                std::swap(at(a), at(b));
+                std::swap(at(b), at(c));
+              } else {
+                std::swap(at(b), at(c));
+                std::swap(at(a), at(b));
+              }
+              ++tried;
+              const std::int64_t cost = Cost(cells_);
+              if (cost < bestCost_) {
+                bestCost_ = cost;
+                best_ = cells_;
+                better = true;
+              } else {
+                cells_ = best_;
+              }
+            }
+          }
+        }
+      }
+    }
+    cost_ = bestCost_;
+    return tried;
   }
 
   SearchResult Result(std::int64_t steps, double decisiveScore) const {
     SearchResult result;
     for (int cell = 0; cell < 25; ++cell) result.Square[cell] = char('A' + best_[std::size_t(cell)]);
     result.Square[25] = '\0';
-    result.Score = windows_ > 0 ? -double(bestCost_) / (TetragramCostScale * double(windows_)) : 0.0;
-    result.Decisive = windows_ > 0 && result.Score >= decisiveScore;
+    const std::int64_t misses = CribMisses(best_);
+    const std::int64_t tetragrams = bestCost_ - misses * CribPenalty;
+    result.Score = windows_ > 0 ? -double(tetragrams) / (TetragramCostScale * double(windows_)) : 0.0;
+    result.CribsHeld = misses == 0;
+    result.Decisive = windows_ > 0 && result.CribsHeld && result.Score >= decisiveScore;
     result.Steps = steps;
     return result;
   }
@@ -227,6 +317,51 @@ class Annealer {
     }
     auto [a, b] = TwoOf(int(free_.size()));
     return {0, free_[std::size_t(a)], free_[std::size_t(b)]};
+  }
+
+  // A cost is decisive when its tetragrams alone pass the threshold and every crib letter reads.
+  bool IsDecisive(std::int64_t cost, double decisiveCost) const {
+    return double(cost) <= decisiveCost && (cribs_.empty() || CribMisses(best_) == 0);
+  }
+
+  // A fresh start: the starting square with the letters of its free cells that are not anchored in a random
+  // order.
+  void Shuffle() {
+    cells_ = start_;
+    for (std::size_t i = loose_.size(); i > 1; --i) {
+      const int j = random_.Below(int(i));
+      std::swap(cells_[std::size_t(loose_[i - 1])], cells_[std::size_t(loose_[std::size_t(j)])]);
+    }
+  }
+
+  // Crib letters that the square does not read at their places.
+  std::int64_t CribMisses(const std::array<std::uint8_t, 25>& cells) const {
+    if (cribs_.empty()) return 0;
+    std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells);
+    std::int64_t misses = 0;
+    for (const CribLetter& crib : cribs_) {
+      const std::uint32_t cell =
+          coordinate[rowSlot_[crib.Position]] * 5u + coordinate[columnSlot_[crib.Position]];
+      misses += plainIndex_[cells[cell]] != crib.Want;
+    }
+    return misses;
+  }
+
+  // Row and column of every ciphertext letter, by slot; a letter the square lacks stands where stand_ says.
+  std::array<std::uint8_t, 2 * Letters> Coordinates(const std::array<std::uint8_t, 25>& cells) const {
+    std::array<std::uint8_t, 2 * Letters> coordinate{};
+    std::array<int, Letters> where{};
+    where.fill(-1);
+    for (int cell = 0; cell < 25; ++cell) where[cells[std::size_t(cell)]] = cell;
+    for (int letter = 0; letter < Letters; ++letter) {
+      int cell = where[std::size_t(letter)];
+      if (cell < 0)
+        cell = stand_[std::size_t(letter)] >= 0 ? where[std::size_t(stand_[std::size_t(letter)])] : 0;
+      if (cell < 0) cell = 0;
+      coordinate[std::size_t(2 * letter)] = std::uint8_t(cell / 5);
+      coordinate[std::size_t(2 * letter + 1)] = std::uint8_t(cell % 5);
+    }
+    return coordinate;
   }
 
   std::pair<int, int> TwoOf(int count) {
@@ -254,19 +389,7 @@ class Annealer {
 
   // The tetragram cost of the plaintext the square gives: lower is more English.
   std::int64_t Cost(const std::array<std::uint8_t, 25>& cells) {
-    // Coordinates of every ciphertext letter, by slot; a letter the square lacks stands where stand_ says.
-    std::array<std::uint8_t, 2 * Letters> coordinate{};
-    std::array<int, Letters> where{};
-    where.fill(-1);
-    for (int cell = 0; cell < 25; ++cell) where[cells[std::size_t(cell)]] = cell;
-    for (int letter = 0; letter < Letters; ++letter) {
-      int cell = where[std::size_t(letter)];
-      if (cell < 0)
-        cell = stand_[std::size_t(letter)] >= 0 ? where[std::size_t(stand_[std::size_t(letter)])] : 0;
-      if (cell < 0) cell = 0;
-      coordinate[std::size_t(2 * letter)] = std::uint8_t(cell / 5);
-      coordinate[std::size_t(2 * letter + 1)] = std::uint8_t(cell % 5);
-    }
+    const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells);
     std::array<std::uint8_t, 25> plainOfCell;
     for (int cell = 0; cell < 25; ++cell)
       plainOfCell[std::size_t(cell)] = plainIndex_[cells[std::size_t(cell)]];
@@ -281,18 +404,20 @@ class Annealer {
     std::int64_t total = 0;
     for (std::size_t i = 3; i < length; ++i)
       total += TetragramCost[((plain[i - 3] * 25u + plain[i - 2]) * 25u + plain[i - 1]) * 25u + plain[i]];
+    for (const CribLetter& crib : cribs_) total += plain[crib.Position] != crib.Want ? CribPenalty : 0;
     return total;
   }
 
   const std::vector<std::uint8_t>& cipher_;
   const std::array<std::uint8_t, Letters>& plainIndex_;
   const std::array<int, Letters>& stand_;
+  std::vector<CribLetter> cribs_;
   Random random_;
   std::vector<std::uint8_t> rowSlot_, columnSlot_;
   std::vector<std::uint32_t> plain_;  // the plaintext of the last square scored, as table indices
   std::int64_t windows_ = 0;
-  std::vector<int> free_, freeRows_, freeColumns_;
-  std::array<std::uint8_t, 25> cells_{}, best_{};
+  std::vector<int> free_, loose_, freeRows_, freeColumns_;
+  std::array<std::uint8_t, 25> start_{}, cells_{}, best_{};
   std::int64_t cost_ = 0, bestCost_ = 0;
 };
 
@@ -306,19 +431,24 @@ std::vector<std::uint8_t> CipherIndices(std::string_view text) {
   return cipher;
 }
 
+std::vector<PeriodSearch> SortedByScore(std::vector<PeriodSearch> searched) {
+  std::stable_sort(searched.begin(), searched.end(),
+                   [](const PeriodSearch& a, const PeriodSearch& b) { return a.Best.Score > b.Best.Score; });
+  return searched;
+}
+
 }  // namespace
 
 double DecisiveScore(std::int64_t letters) {
-  // Measured (bench/search_accuracy, the project's own prose, tetragrams from other books): the true
-  // plaintexts of 100 letters or more score -4.75 at the lowest, medians near -4.25; the best squares of
-  // wrong periods, random letters and shuffled English reach about -6.3 + 100 / letters (-5.3 at 100
-  // letters, -5.7 at 150), and squares partly right at the true period anything between. The threshold
-  // sits just under the true plaintexts, so that a square passing it reads as English and not merely
-  // better than noise. Under 100 letters noise climbs fast towards English (shuffled English reached
-  // -4.83 at 80 letters in two seconds of search), and the threshold climbs faster: at 80 letters only a
-  // plaintext more English than most passes. Under 80 the two overlap and nothing is decisive.
-  if (letters < 80) return std::numeric_limits<double>::infinity();
-  return -4.85 + 0.015 * double(std::max<std::int64_t>(0, 100 - letters));
+  // Measured (bench/search_accuracy, the project's own prose, tetragrams from other books): the best squares
+  // of wrong periods, random letters and shuffled English reach about -6.3 + 100 / letters (-5.3 at 100
+  // letters, -5.7 at 150). Squares partly right at the true period come closer: 66 % right at -4.70 and 85 %
+  // right at -4.82 (100 letters), 81 % right at -4.79 (150 letters). True plaintexts score -4.26 at the
+  // median, and 3 % of them below -4.65 at 100 letters, 1.5 % below -4.675 at 150 and almost none below -4.70
+  // at 200. Under 100 letters a wrong square can outscore the true one (-4.35 against -4.45 at 80 letters,
+  // on a text that repeats itself), so there nothing is decisive.
+  if (letters < 100) return std::numeric_limits<double>::infinity();
+  return -4.65 - 0.0005 * double(std::min<std::int64_t>(letters, 200) - 100);
 }
 
 double TetragramScore(std::string_view plainText) {
@@ -343,6 +473,16 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
   if (request.Period < 1) throw std::invalid_argument("the period must be 1 or more");
   if (request.MaxSteps < 0) throw std::invalid_argument("the step budget must not be negative");
   const std::vector<std::uint8_t> cipher = CipherIndices(request.CipherText);
+  std::vector<CribLetter> cribs;
+  for (const PlacedCrib& crib : request.Cribs) {
+    const std::string letters = BoardLetters(crib.Crib);
+    if (letters.empty()) throw std::invalid_argument("a crib has no letters");
+    if (crib.Offset < 0 || std::size_t(crib.Offset) + letters.size() > cipher.size())
+      throw std::invalid_argument("a crib does not fit the text at its offset");
+    for (std::size_t t = 0; t < letters.size(); ++t)
+      cribs.push_back(
+          {std::uint32_t(std::size_t(crib.Offset) + t), std::uint32_t(TetragramIndex(letters[t]))});
+  }
 
   // The fixed cells, and which letters the square holds.
   std::array<std::uint8_t, 25> cells{};
@@ -358,7 +498,6 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
     fixed[std::size_t(cell)] = true;
     cells[std::size_t(cell)] = letter;
   }
-  int fixedCount = int(std::count(fixed.begin(), fixed.end(), true));
 
   // The free cells take the text's letters, commonest first, then the alphabet's with J last.
   std::array<std::int64_t, Letters> count{};
@@ -378,7 +517,6 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
   for (int cell = 0; cell < 25; ++cell) {
     if (!fixed[std::size_t(cell)]) cells[std::size_t(cell)] = std::uint8_t(order[next++]);
   }
-  (void)fixedCount;
 
   // The letter left out, if the text holds it, is read as I when it is J.
   std::array<int, Letters> stand{};
@@ -388,8 +526,32 @@ SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>&
   for (int letter = 0; letter < Letters; ++letter)
     plainIndex[std::size_t(letter)] = std::uint8_t(TetragramIndex(char('A' + letter)));
 
-  Annealer annealer(request, cipher, plainIndex, stand);
-  annealer.Start(cells, fixed);
+  // Cribs: every fresh start begins from the crib board's best reading of them, so that the search starts
+  // among squares that keep them.
+  std::array<bool, 25> anchored{};
+  if (!request.Cribs.empty() && cipher.size() <= std::size_t(CipherCapacity)) {
+    SolverState state;
+    std::copy(request.CipherText.begin(), request.CipherText.end(), state.CipherText);
+    state.CipherLen = std::int32_t(cipher.size());
+    state.Period = request.Period;
+    for (int cell = 0; cell < 25; ++cell)
+      state.KeySquare[cell] = fixed[std::size_t(cell)] ? char('A' + cells[std::size_t(cell)]) : EmptyCell;
+    const BoardReading board = ReadBoard(state, request.Cribs, 1);
+    if (board.Consistent && !board.Starts.empty()) {
+      const std::array<char, 26>& start = board.Starts.front();
+      for (int cell = 0; cell < 25; ++cell) {
+        if (fixed[std::size_t(cell)] || !IsCipherLetter(start[std::size_t(cell)])) continue;
+        const auto letter = std::uint8_t(start[std::size_t(cell)] - 'A');
+        const auto held = std::find(cells.begin(), cells.end(), letter);
+        if (held == cells.end() || fixed[std::size_t(held - cells.begin())]) continue;
+        std::swap(*held, cells[std::size_t(cell)]);
+        anchored[std::size_t(cell)] = true;
+      }
+    }
+  }
+
+  Annealer annealer(request, cipher, plainIndex, stand, std::move(cribs));
+  annealer.Start(cells, fixed, anchored);
   const double decisive = DecisiveScore(std::int64_t(cipher.size()));
   const std::int64_t steps = annealer.Run(request.MaxSteps, stop, decisive, progress ? &progress : nullptr);
   SearchResult result = annealer.Result(steps, decisive);
@@ -419,9 +581,53 @@ std::vector<PeriodSearch> SearchPeriods(std::string_view cipherText, std::int32_
     searched.push_back(found);
     if (decisive) break;
   }
-  std::stable_sort(searched.begin(), searched.end(),
-                   [](const PeriodSearch& a, const PeriodSearch& b) { return a.Best.Score > b.Best.Score; });
-  return searched;
+  return SortedByScore(std::move(searched));
+}
+
+std::vector<PeriodSearch> SettlePeriod(std::string_view cipherText, std::int32_t minPeriod,
+                                       std::int32_t maxPeriod, std::uint64_t seed, std::int64_t maxSteps,
+                                       const std::atomic<bool>& stop) {
+  if (minPeriod < 1) throw std::invalid_argument("the period must be 1 or more");
+  if (maxSteps < 0) throw std::invalid_argument("the step budget must not be negative");
+  CipherIndices(cipherText);  // refuses a byte outside A to Z
+  const auto letters =
+      std::int32_t(std::min<std::size_t>(cipherText.size(), std::numeric_limits<std::int32_t>::max()));
+  std::vector<std::int32_t> ranked;
+  for (const PeriodEvidence& candidate : RankPeriods(cipherText, minPeriod, std::min(maxPeriod, letters)))
+    ranked.push_back(candidate.Period);
+  // The first round's proposals by rank, doubled every round. The strongest candidate is the true period
+  // four times in five at 150 letters and the first three hold it nineteen times in twenty (period_accuracy),
+  // so they get most; 400,000 proposals solve most 150-letter texts.
+  const auto firstRound = [](std::size_t rank) -> std::int64_t {
+    return rank == 0 ? 400'000 : rank < 3 ? 250'000 : rank < 8 ? 120'000 : 60'000;
+  };
+  std::vector<PeriodSearch> searched;
+  std::int64_t left = maxSteps;
+  bool settled = false;
+  for (std::int64_t round = 0; !ranked.empty() && !settled && (maxSteps == 0 || left > 0); ++round) {
+    for (std::size_t i = 0; i < ranked.size() && !settled && (maxSteps == 0 || left > 0); ++i) {
+      if (stop.load()) return SortedByScore(std::move(searched));
+      SearchRequest request;
+      request.CipherText = std::string(cipherText);
+      request.Period = ranked[i];
+      std::fill(std::begin(request.Fixed), std::begin(request.Fixed) + 25, EmptyCell);
+      request.Seed = seed ^ (0x9E3779B97F4A7C15ULL * std::uint64_t(ranked[i])) ^
+                     (0xD1B54A32D192ED03ULL * std::uint64_t(round + 1));
+      const std::int64_t steps = firstRound(i) << std::min<std::int64_t>(round, 20);
+      request.MaxSteps = maxSteps == 0 ? steps : std::min(steps, left);
+      const SearchResult found = SearchSquare(request, stop);
+      left -= found.Steps;
+      const auto entry = std::find_if(searched.begin(), searched.end(),
+                                      [&](const PeriodSearch& p) { return p.Period == ranked[i]; });
+      if (entry == searched.end()) {
+        searched.push_back({ranked[i], found});
+      } else if (found.Decisive || found.Score > entry->Best.Score) {
+        entry->Best = found;
+      }
+      settled = found.Decisive;
+    }
+  }
+  return SortedByScore(std::move(searched));
 }
 
 std::vector<SettleSlice> SettleSchedule(const std::vector<std::int32_t>& rankedPeriods, double totalSeconds) {

@@ -68,5 +68,42 @@ TEST(TrustOfFirstPlace, NeverMoreSureOfAShorterText) {
   }
 }
 
+struct StandsOutCase {
+  std::string name;
+  std::int32_t letters;
+  double strongest;
+  bool standsOut;
+};
+
+class PeriodStandsOutTest : public testing::TestWithParam<StandsOutCase> {};
+
+TEST_P(PeriodStandsOutTest, AboveWhatRandomLettersReach) {
+  const StandsOutCase& c = GetParam();
+  EXPECT_EQ(PeriodStandsOut(c.letters, c.strongest), c.standsOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PeriodStandsOutTest,
+                         testing::Values(StandsOutCase{"TooShortToTell", NoiseMeasuredFrom - 1, 50.0, false},
+                                         StandsOutCase{"NoLetters", 0, 1.0, false},
+                                         StandsOutCase{"ShortTextHighScoreStillNoise", 30, 4.5, false},
+                                         StandsOutCase{"ShortTextVeryHighScore", 30, 7.0, true},
+                                         StandsOutCase{"AtTheCeilingIsNoise", 150, 3.09, false},
+                                         StandsOutCase{"JustAboveTheCeiling", 150, 3.10, true},
+                                         StandsOutCase{"BetweenLengthsTakesTheShorter", 199, 3.0, false},
+                                         StandsOutCase{"LongText", 800, 2.5, true},
+                                         StandsOutCase{"NaNScore", 300,
+                                                       std::numeric_limits<double>::quiet_NaN(), false}),
+                         [](const auto& info) { return info.param.name; });
+
+// The ceiling never rises with the length: a longer text is never held to a higher bar.
+TEST(NoPeriodCeiling, NeverRisesWithTheLength) {
+  double last = NoPeriodCeiling(0);
+  for (std::int32_t letters = 1; letters <= 800; ++letters) {
+    EXPECT_LE(NoPeriodCeiling(letters), last) << letters;
+    last = NoPeriodCeiling(letters);
+  }
+  EXPECT_TRUE(std::isfinite(NoPeriodCeiling(NoiseMeasuredFrom)));
+}
+
 }  // namespace
 }  // namespace bifid

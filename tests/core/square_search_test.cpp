@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -290,11 +291,93 @@ INSTANTIATE_TEST_SUITE_P(SquareSearch, NoSolution, testing::ValuesIn(NoSolutionC
 
 TEST(SquareSearch, DecisiveNeedsEnoughLettersAndRisesWithFewer) {
   EXPECT_EQ(DecisiveScore(0), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(DecisiveScore(40), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(DecisiveScore(80), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(DecisiveScore(99), std::numeric_limits<double>::infinity());
   EXPECT_LE(DecisiveScore(300), DecisiveScore(150));
-  EXPECT_LT(DecisiveScore(150), DecisiveScore(80));
+  EXPECT_LT(DecisiveScore(150), DecisiveScore(100));
   // Always below what English itself scores, so that a solved text can be decisive.
-  EXPECT_LT(DecisiveScore(80), TetragramScore(Plain(80)));
+  EXPECT_LT(DecisiveScore(100), TetragramScore(Plain(100)));
+}
+
+// Texts on which searches once called squares decisive that read only 16-88 % of the letters right: the
+// cipher text, its period, and the true square.
+struct NearMissCase {
+  const char* name;
+  const char* cipher;
+  std::int32_t period;
+  const char* square;
+  const char* nearMiss;  // a square partly right that once passed as decisive, or "" when none is kept
+};
+
+const NearMissCase NearMissCases[] = {
+    {"Period9",
+     "SPBRYBSFMOFWQDVSYNTMYBXUVSWMZVSEAAVQNTTZACTUAMAUBPDZCKLUGNMQYVQBPMNLQAAQTDBPTWSOZGVOKLGAAITITVNUMLEA",
+     9, "ISCQBEYZNMDKXFHAOGPVULTRW", "ISCQBEYMNZDKXRHAOVPGULTFW"},
+    {"Period8",
+     "HBORMWATMHZBHAHDYNSMPBSWYOYXCWPATALFDDLRIBBHHUZDSTIITTVAYWIWPXPVHZLSEGRTOINBNXCWWHUBAEPWMOKSNZATHKIL",
+     8, "APXZCEHWINTYRLQDOBUMVKSGF", ""},
+    {"Period6",
+     "ITXHIGHNGHOLTTVMIUYZPOYCSRMOGABGEZMEVMEIMRYNCOXTENSFKPHEREHCXSHGPUMORWLGHINITDSZYIFPERXHCGSHMPUWOGLM",
+     6, "EGDMRFPIBOUTKZLHNSVXQAYWC", "EWGMRZPIQOUTDBKHNSVXFLACY"},
+    {"Period7Long",
+     "LMPELWTRUFVONNGBEHNRWGCNGRLNDZTWWBHXFKPAVSWILFPFEMLHUTFRUEZRHWNFCVWAFPAELWROHQWQBNFRZFZYWOHHFEPNOWKAEES"
+     "RBNTR"
+     "ETHUZKWTZPLSQGHSFNEQWRBNTADAUTWRPFUTPRTAUO",
+     7, "MLEKUDTFQABWRYNZCOGIXSHVP", "QLEMUDTFGAYWRBNZCOXIVSHKP"},
+    {"Period8Short", "SAKPKNOWWNDPOGAOYFTVWPRWIZPYAVKOHKLVEDSDTHPTHIWODPYFAOWPGTSAXHKNKPWNOWOGDPYFAOWP", 8,
+     "YSOMBVQARGDNIKXLCWZTFPEHU", ""},
+};
+
+class NearMisses : public testing::TestWithParam<NearMissCase> {};
+
+TEST_P(NearMisses, AreNeverDecisive) {
+  const NearMissCase& text = GetParam();
+  const std::string truth = Deciphered(text.cipher, text.period, text.square);
+  // The squares once taken for solved no longer pass.
+  if (*text.nearMiss != '\0') {
+    const std::string misread = Deciphered(text.cipher, text.period, text.nearMiss);
+    EXPECT_LT(RightShare(misread, truth), 0.9);
+    EXPECT_LT(TetragramScore(misread), DecisiveScore(std::int64_t(truth.size())));
+  }
+  // Searches of many seeds, each short: whatever they find, a decisive square reads at least 90 % right.
+  for (std::uint64_t seed = 110000; seed < 110006; ++seed) {
+    SearchRequest request = RequestFor(text.cipher, text.period, 120'000);
+    request.Seed = seed;
+    const SearchResult result = SearchSquare(request, Never);
+    if (result.Decisive) {
+      EXPECT_GE(RightShare(Deciphered(text.cipher, text.period, result.Square), truth), 0.9)
+          << "seed " << seed << ", square " << result.Square << ", score " << result.Score;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SquareSearch, NearMisses, testing::ValuesIn(NearMissCases), fixtures::CaseName);
+
+TEST(SquareSearch, StopsAtOnceWhenTheStartIsDecisive) {
+  // The true square with three cells left empty, chosen so that the search's first filling (the text's
+  // commonest letters first) puts their letters back where they belong.
+  const std::string plain = Plain(300);
+  const std::string square = TestSquare();
+  const std::string cipher = fixtures::Encipher(plain, square, 7);
+  std::array<int, 26> count{};
+  for (char c : cipher) ++count[std::size_t(c - 'A')];
+  const auto commoner = [&](int cellA, int cellB) {
+    return count[std::size_t(square[std::size_t(cellA)] - 'A')] >
+           count[std::size_t(square[std::size_t(cellB)] - 'A')];
+  };
+  std::vector<int> empty;
+  for (int cell = 0; cell < 25 && empty.size() < 3; ++cell) {
+    if (count[std::size_t(square[std::size_t(cell)] - 'A')] == 0) continue;
+    if (empty.empty() || commoner(empty.back(), cell)) empty.push_back(cell);
+  }
+  ASSERT_EQ(empty.size(), 3u);
+  SearchRequest request = RequestFor(cipher, 7, 50'000'000);
+  std::copy(square.begin(), square.end(), request.Fixed);
+  for (int cell : empty) request.Fixed[cell] = EmptyCell;
+  const SearchResult result = SearchSquare(request, Never);
+  EXPECT_TRUE(result.Decisive);
+  EXPECT_EQ(result.Steps, 0);
+  EXPECT_EQ(std::string(result.Square), square);
 }
 
 TEST(SquareSearch, SettlesThePeriodBySearch) {
@@ -349,6 +432,133 @@ TEST(SettleSchedule, StrongestFirstAndWithinTheTime) {
   double shortTotal = 0;
   for (const SettleSlice& slice : SettleSchedule(ranked, 2)) shortTotal += slice.Seconds;
   EXPECT_NEAR(shortTotal, 2, 1e-9);
+}
+
+TEST(SquareSearch, KeepsAPlantedCrib) {
+  // 120 letters: the search alone seldom solves these in a short run; a true crib of ten letters held at its
+  // place gives it the square.
+  const std::string plain = Plain(120);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 6);
+  SearchRequest request = RequestFor(cipher, 6, 3'000'000);
+  request.Cribs = {{plain.substr(40, 10), 40}};
+  const SearchResult result = SearchSquare(request, Never);
+  ExpectWholeSquare(result);
+  EXPECT_TRUE(result.CribsHeld);
+  const std::string found = Deciphered(cipher, 6, result.Square);
+  EXPECT_EQ(found.substr(40, 10), plain.substr(40, 10));
+  EXPECT_GE(RightShare(found, plain), 0.9) << found;
+  EXPECT_TRUE(result.Decisive) << result.Score;
+}
+
+TEST(SquareSearch, CribLettersAreReadAsTheBoardReadsThem) {
+  // Lower case, J for I and spaces are the board's way of writing a crib; the search reads them alike.
+  const std::string plain = Plain(150);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 9);
+  std::string written = plain.substr(10, 12);
+  for (char& c : written) c = char(c - 'A' + 'a');
+  std::replace(written.begin(), written.end(), 'i', 'j');
+  written.insert(4, " ");
+  SearchRequest request = RequestFor(cipher, 9, 150'000);
+  request.Cribs = {{written, 10}};
+  const SearchResult result = SearchSquare(request, Never);
+  EXPECT_TRUE(result.CribsHeld);
+  EXPECT_EQ(Deciphered(cipher, 9, result.Square).substr(10, 12), plain.substr(10, 12));
+}
+
+TEST(SquareSearch, AWrongCribIsNeverDecisive) {
+  // A crib the text cannot hold where it is put: the square keeps it at the cost of the English, or breaks
+  // it and says so; either way no verdict.
+  const std::string plain = Plain(200);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 7);
+  SearchRequest request = RequestFor(cipher, 7, 150'000);
+  request.Cribs = {{"QXQXQXQXQXQXQXQ", 20}, {"ZZVVKKZZVVKK", 100}};
+  const SearchResult result = SearchSquare(request, Never);
+  ExpectWholeSquare(result);
+  EXPECT_FALSE(result.Decisive) << result.Score;
+  if (!result.CribsHeld) {
+    EXPECT_NE(Deciphered(cipher, 7, result.Square).substr(20, 15), "QXQXQXQXQXQXQXQ");
+  }
+}
+
+struct RefusedCribCase {
+  const char* name;
+  std::string crib;
+  std::int32_t offset;
+};
+
+// The text is 60 letters long.
+const RefusedCribCase RefusedCribCases[] = {
+    {"NoLetters", "12 -!", 0},      {"Empty", "", 3},
+    {"NegativeOffset", "THE", -1},  {"PastTheEnd", "THEWORD", 54},
+    {"OffsetPastTheText", "A", 60},
+};
+
+class RefusedCribs : public testing::TestWithParam<RefusedCribCase> {};
+
+TEST_P(RefusedCribs, WithInvalidArgument) {
+  SearchRequest request = RequestFor(fixtures::Encipher(Plain(60), TestSquare(), 5), 5, 100);
+  request.Cribs = {{"THE", 0}, {GetParam().crib, GetParam().offset}};
+  EXPECT_THROW(SearchSquare(request, Never), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(SquareSearch, RefusedCribs, testing::ValuesIn(RefusedCribCases), fixtures::CaseName);
+
+TEST(SquareSearch, ACribAtTheVeryEndFits) {
+  const std::string plain = Plain(60);
+  SearchRequest request = RequestFor(fixtures::Encipher(plain, TestSquare(), 5), 5, 100);
+  request.Cribs = {{"a-b-c", 57}};  // three letters, the last at the text's last place
+  EXPECT_NO_THROW(SearchSquare(request, Never));
+}
+
+TEST(SettlePeriod, FindsTheTruePeriodAndStops) {
+  const std::string plain = Plain(300);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 7);
+  const std::vector<PeriodSearch> settled = SettlePeriod(cipher, 2, 20, TestSeed(), 20'000'000, Never);
+  ASSERT_FALSE(settled.empty());
+  EXPECT_EQ(settled.front().Period, 7);
+  EXPECT_TRUE(settled.front().Best.Decisive);
+  EXPECT_GE(RightShare(Deciphered(cipher, 7, settled.front().Best.Square), plain), 0.9);
+  std::set<std::int32_t> periods;
+  for (std::size_t i = 0; i < settled.size(); ++i) {
+    EXPECT_TRUE(periods.insert(settled[i].Period).second) << "one entry a period";
+    if (i > 0) {
+      EXPECT_FALSE(settled[i].Best.Decisive) << settled[i].Period;
+      EXPECT_GE(settled[i - 1].Best.Score, settled[i].Best.Score);
+    }
+  }
+}
+
+TEST(SettlePeriod, SameArgumentsSameResultWithinTheBudget) {
+  // Random letters: nothing turns decisive, so the whole budget is spent, over several rounds.
+  std::mt19937 random(11);
+  std::string cipher;
+  for (int i = 0; i < 60; ++i) cipher += "ABCDEFGHIKLMNOPQRSTUVWXYZ"[random() % 25];
+  const std::vector<PeriodSearch> first = SettlePeriod(cipher, 4, 7, 5, 1'200'000, Never);
+  const std::vector<PeriodSearch> second = SettlePeriod(cipher, 4, 7, 5, 1'200'000, Never);
+  ASSERT_EQ(first.size(), 4u);
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].Period, second[i].Period);
+    EXPECT_EQ(std::string(first[i].Best.Square), std::string(second[i].Best.Square));
+    EXPECT_EQ(first[i].Best.Score, second[i].Best.Score);
+    EXPECT_FALSE(first[i].Best.Decisive);
+  }
+}
+
+TEST(SettlePeriod, EmptyRangeTextOrStopSearchNothing) {
+  EXPECT_TRUE(SettlePeriod("ABCDEFGHIK", 9, 3, 1, 1000, Never).empty());
+  EXPECT_TRUE(SettlePeriod("", 2, 20, 1, 1000, Never).empty());
+  const std::atomic<bool> stop{true};
+  EXPECT_TRUE(SettlePeriod("ABCDEFGHIKLMNOPQ", 2, 20, 1, 0, stop).empty());
+  // Periods past the text are left out.
+  for (const PeriodSearch& entry : SettlePeriod("THEQUICKBROWN", 2, 500, 1, 20'000, Never))
+    EXPECT_LE(entry.Period, 13);
+}
+
+TEST(SettlePeriod, RefusesBadInput) {
+  EXPECT_THROW(SettlePeriod("ABCDEFGHIK", 0, 5, 1, 10, Never), std::invalid_argument);
+  EXPECT_THROW(SettlePeriod("ABCDEFGHIk", 2, 5, 1, 10, Never), std::invalid_argument);
+  EXPECT_THROW(SettlePeriod("ABCDEFGHIK", 2, 5, 1, -1, Never), std::invalid_argument);
 }
 
 TEST(TetragramScore, EnglishAboveNoise) {

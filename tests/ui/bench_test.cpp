@@ -577,6 +577,56 @@ class BenchTest : public QObject, public FormDriver {
     ExpectAgreement("applied");
   }
 
+  // A placement's preview belongs to the text it was placed in: with the crib panel behind another (where it
+  // is not told of changes), another text pasted, or a letter typed that the placement puts
+  // elsewhere, take the preview out of the grid; undoing the letter brings it back.
+  void cribPreviewGoesWithItsText_data() {
+    QTest::addColumn<bool>("anotherText");
+    QTest::newRow("another paste") << true;
+    QTest::newRow("a letter the placement puts elsewhere") << false;
+  }
+  void cribPreviewGoesWithItsText() {
+    QFETCH(bool, anotherText);
+    OpenBench();
+    PasteEnciphered(7);
+    ClickCell(0);
+    BenchType("lanterb");  // with cells filled, a placement forces others
+    ShowTab("CribDock");
+    QTest::mouseClick(Find<QLineEdit>("CribField"), Qt::LeftButton);
+    BenchType("lighthousekeeper");
+    auto* list = Find<QTreeView>("CribPlacements");
+    QTRY_VERIFY_WITH_TIMEOUT(!Find<QLabel>("CribNote")->text().startsWith("Placing"), 30000);
+    int row = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 1).data().toInt() == 3) row = r;
+    QVERIFY(row >= 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 2)).center());
+    const auto previewed = [this] {
+      int cells = 0;
+      for (int cell = 0; cell < 25; ++cell) cells += SpokenCell(Grid(), cell).contains("the crib would put");
+      return cells;
+    };
+    QVERIFY(previewed() > 0);
+    ShowTab("PeriodDock");
+    QVERIFY(previewed() > 0);  // the preview stays while its panel is behind another
+
+    if (anotherText) {
+      SetClipboard(Spaced(Encipher(PlainLetters(BenchProse).substr(0, 200), LanternSquare, 5)));
+      ClickPaste();
+      QCOMPARE(previewed(), 0);
+      return;
+    }
+    // F (cell 9 of the true square, which the placement forces) typed into the empty cell 8.
+    QVERIFY(SpokenCell(Grid(), 9).contains("the crib would put F"));
+    ClickCell(8);
+    BenchType("f");
+    QCOMPARE(form->State().KeySquare[8], 'F');
+    QCOMPARE(previewed(), 0);
+    BenchKey(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(previewed() > 0);
+  }
+
   // A new period, from either window, moves the period view's "current" mark, its note in the list, the
   // summary and the field at once.
   void periodViewFollowsANewPeriod_data() {

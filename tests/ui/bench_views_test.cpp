@@ -27,6 +27,7 @@
 #include "core/period_finder.h"
 #include "tests/core/encipher.h"
 #include "ui/bench/crib_view.h"
+#include "ui/bench/derived_from.h"
 #include "ui/bench/period_view.h"
 #include "ui_test_support.h"
 
@@ -139,6 +140,63 @@ class BenchViewsTest : public QObject {
 
  private slots:
   void initTestCase() { SetUpApplication(); }
+
+  // The one rule every view follows: a result belongs to the state in front only while each part it read
+  // is the same there and the cells it would write agree with the filled cells.
+  void derivedResultsHoldOnlyForTheirState_data() {
+    QTest::addColumn<unsigned>("reads");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("square");
+    QTest::addColumn<int>("stale");
+    using kestrune::Stale;
+    const unsigned every = kestrune::EveryPart;
+    const unsigned text = kestrune::TextPart;
+    const unsigned list = kestrune::TextPart | kestrune::PeriodPart | kestrune::CribsPart;
+    const QString agreeing = "LANTE....................";  // the cell filled (4) holds E here too
+    QTest::newRow("nothing changed") << every << ""
+                                     << "" << int(Stale::No);
+    QTest::newRow("another text") << every << "text"
+                                  << "" << int(Stale::Text);
+    QTest::newRow("another text, text only read") << text << "text"
+                                                  << "" << int(Stale::Text);
+    QTest::newRow("another period") << every << "period"
+                                    << "" << int(Stale::Period);
+    QTest::newRow("another period, text only read") << text << "period"
+                                                    << "" << int(Stale::No);
+    QTest::newRow("a crib placed") << every << "crib"
+                                   << "" << int(Stale::Cribs);
+    QTest::newRow("a crib of another period") << every << "other crib"
+                                              << "" << int(Stale::No);
+    QTest::newRow("a cell filled") << every << "cell"
+                                   << "" << int(Stale::Cells);
+    QTest::newRow("a cell filled, cells not read") << list << "cell" << agreeing << int(Stale::No);
+    QTest::newRow("a cell filled with another letter")
+        << list << "cell"
+        << "LANTX...................." << int(Stale::Disagrees);
+    QTest::newRow("the letter filled in another cell")
+        << list << "cell"
+        << "LANT.E..................." << int(Stale::Disagrees);
+    QTest::newRow("made from nothing") << 0u << ""
+                                       << "" << int(Stale::Nothing);
+  }
+  void derivedResultsHoldOnlyForTheirState() {
+    QFETCH(unsigned, reads);
+    QFETCH(QString, change);
+    QFETCH(QString, square);
+    QFETCH(int, stale);
+    bifid::SolverState state = Enciphered(7, 100, 7, "LANT.....................");
+    kestrune::PlacedCribList placed{{"THE", 7, 0}};
+    const kestrune::DerivedFrom made =
+        reads == 0 ? kestrune::DerivedFrom{} : kestrune::DerivedFrom::Of(state, placed, reads);
+    if (change == "text") state.CipherText[0] = state.CipherText[0] == 'A' ? 'B' : 'A';
+    if (change == "period") state.Period = 8;
+    if (change == "crib") placed.append({"LIGHT", 7, 10});
+    if (change == "other crib") placed.append({"LIGHT", 9, 10});
+    if (change == "cell") state.KeySquare[4] = 'E';
+    const kestrune::DerivedFrom now = kestrune::DerivedFrom::Of(state, placed);
+    QCOMPARE(int(kestrune::WhyStale(made, now, square.toStdString())), stale);
+    QCOMPARE(kestrune::Holds(made, now, square.toStdString()), stale == int(kestrune::Stale::No));
+  }
 
   // The true period leads the list, its bar is coloured apart and the summary names it; the state's
   // period is marked too.

@@ -167,6 +167,55 @@ class BoardViewTest : public QObject {
     QCOMPARE(apply.front().at(1).toString(), "Apply deductions");
   }
 
+  // A reading made for an earlier state offers nothing: from the change until the new reading comes, the note
+  // says the board is being read, neither Apply is on, and the marks last announced carry the earlier state
+  // (so the bench previews none of them); the new reading then offers its own.
+  void aReadingUnderWayOffersNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a cell filled") << "cell";
+    QTest::newRow("a crib removed") << "crib";
+    QTest::newRow("another period") << "period";
+  }
+  void aReadingUnderWayOffersNothing() {
+    QFETCH(QString, change);
+    const std::string known = TrueSquare.substr(0, 10) + std::string(15, '.');
+    BoardView view;
+    view.show();
+    QSignalSpy marks(&view, &BoardView::marksChanged);
+    const PlacedCribList placed{TrueCrib(4, 10, 5), TrueCrib(60, 10, 5), TrueCrib(120, 10, 5)};
+    bifid::SolverState state = Enciphered(5, known);
+    view.refresh(state);
+    view.setPlacedCribs(placed);
+    auto* starts = view.findChild<QTreeWidget*>("BoardStarts");
+    auto* applyStart = view.findChild<QPushButton*>("BoardApplyStart");
+    auto* applyDeductions = view.findChild<QPushButton*>("BoardApplyDeductions");
+    QTRY_VERIFY_WITH_TIMEOUT(!view.deductionLines().isEmpty(), 30000);
+    starts->setCurrentItem(starts->topLevelItem(0));
+    QVERIFY(applyStart->isEnabled() && applyDeductions->isEnabled());
+    QVERIFY(kestrune::Holds(marks.back().front().value<BoardMarks>().From,
+                            kestrune::DerivedFrom::Of(state, placed)));
+
+    PlacedCribList now = placed;
+    if (change == "cell") {
+      state.KeySquare[10] = TrueSquare[10];
+    } else if (change == "crib") {
+      now.removeLast();
+    } else {
+      state.Period = 6;
+      for (PlacedCribEntry& entry : now) entry.Period = 6;
+    }
+    view.refresh(state);
+    view.setPlacedCribs(now);
+    QVERIFY2(view.note().startsWith("Reading the board"), qPrintable(view.note()));
+    QVERIFY(!applyStart->isEnabled());
+    QVERIFY(!applyDeductions->isEnabled());
+    QVERIFY(!kestrune::Holds(marks.back().front().value<BoardMarks>().From,
+                             kestrune::DerivedFrom::Of(state, now)));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.note().startsWith("Reading the board"), 30000);
+    QVERIFY(kestrune::Holds(marks.back().front().value<BoardMarks>().From,
+                            kestrune::DerivedFrom::Of(state, now)));
+  }
+
   // A crib placed under another period is listed, greyed, and left out until that period returns; Delete
   // takes the chosen crib off the board and says so.
   void otherPeriodsAndDelete() {

@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <random>
 
 #include "bench_test_support.h"
+#include "core/period_trust.h"
 #include "view_test_support.h"
 
 using namespace kestrune_test;
@@ -30,6 +32,14 @@ std::string Cipher(int period, std::size_t letters) {
   return cipher.substr(0, letters);
 }
 
+// Letters drawn at random: no period in them.
+std::string RandomLetters(unsigned seed, std::size_t letters) {
+  std::mt19937 random(seed);
+  std::string text;
+  for (std::size_t i = 0; i < letters; ++i) text += "ABCDEFGHIKLMNOPQRSTUVWXYZ"[random() % 25];
+  return text;
+}
+
 QBarSet* BarsOf(const PeriodView& view) {
   return qobject_cast<QAbstractBarSeries*>(ChartOf(view)->series().front())->barSets().front();
 }
@@ -41,6 +51,37 @@ class PeriodViewTest : public QObject {
 
  private slots:
   void initTestCase() { SetUpApplication(); }
+
+  // Random letters always rank some period first. Where the strongest is no stronger than random letters of
+  // that length show, the summary says that no period stands out and that the text may be too short or not
+  // a periodic Bifid, and quotes no rate of being right; a Bifid text's period stands out.
+  void noPeriodStandsOutOfRandomLetters_data() {
+    QTest::addColumn<unsigned>("seed");  // of the random letters; 0 for the enciphered prose
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("standsOut");
+    QTest::newRow("150 random letters") << 1u << 150 << false;
+    QTest::newRow("150 other random letters") << 2u << 150 << false;
+    QTest::newRow("300 random letters") << 3u << 300 << false;
+    QTest::newRow("60 random letters") << 4u << 60 << false;
+    QTest::newRow("250 letters of Bifid, period 7") << 0u << 250 << true;
+  }
+  void noPeriodStandsOutOfRandomLetters() {
+    QFETCH(unsigned, seed);
+    QFETCH(int, letters);
+    QFETCH(bool, standsOut);
+    const std::string text =
+        seed == 0 ? Cipher(7, std::size_t(letters)) : RandomLetters(seed, std::size_t(letters));
+    const double strongest = bifid::RankPeriods(text, 2, 20).front().Score;
+    QCOMPARE(bifid::PeriodStandsOut(letters, strongest), standsOut);  // the fixture is what the row says
+    PeriodView view;
+    QVERIFY(ShowView(view));
+    view.refresh(CipherState(text, 7));
+    const QString summary = view.findChild<QLabel*>("PeriodSummary")->text();
+    QCOMPARE(summary.contains("No period stands out."), !standsOut);
+    QCOMPARE(summary.contains("the text may be too short, or not a periodic Bifid"), !standsOut);
+    if (!standsOut) QVERIFY2(!summary.contains("% of the time"), qPrintable(summary));
+    if (standsOut) QVERIFY2(summary.contains("% of the time"), qPrintable(summary));
+  }
 
   // A new period from the state moves the "current" mark to its bar, its note to its row, and the summary
   // and the field to its number, at once and with the evidence unchanged. The bar's label: a period of

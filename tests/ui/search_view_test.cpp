@@ -9,7 +9,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QThreadPool>
 #include <QTreeWidget>
 #include <QUndoStack>
 #include <algorithm>
@@ -102,6 +105,38 @@ class SearchViewTest : public QObject, public FormDriver {
 
   QString Note() { return Find<QLabel>("SearchNote")->text(); }
   QString Cells() const { return QString::fromLatin1(form->State().KeySquare, 25); }
+
+  // The empty cells of the square in which the key grid shows a preview.
+  int Previewed() {
+    auto* grid = Find<QTableWidget>("KeyGridCells");
+    int shown = 0;
+    for (int cell = 0; cell < 25; ++cell)
+      shown += form->State().KeySquare[cell] == '.' && !grid->item(cell / 5, cell % 5)->text().isEmpty();
+    return shown;
+  }
+
+  void ChooseRow(int row) {
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                      results->visualItemRect(results->topLevelItem(row)).center());
+    QCOMPARE(results->currentItem(), results->topLevelItem(row));
+  }
+
+  // The listed squares, and their periods.
+  QStringList ListedSquares() {
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QStringList squares;
+    for (int row = 0; row < results->topLevelItemCount(); ++row)
+      squares << results->topLevelItem(row)->data(2, Qt::UserRole).toString();
+    return squares;
+  }
+  QStringList ListedPeriods() {
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QStringList periods;
+    for (int row = 0; row < results->topLevelItemCount(); ++row)
+      periods << results->topLevelItem(row)->text(1);
+    return periods;
+  }
 
   // Runs a search on the easy text until it stops by itself.
   void SolveEasy() {
@@ -242,6 +277,179 @@ class SearchViewTest : public QObject, public FormDriver {
     QCOMPARE(Cells(), before);
   }
 
+  // A result belongs to the puzzle it was found for. After a solve with its square chosen, a new text, a
+  // new period or an undo takes the verdict away, greys the list, ends the preview and leaves nothing to
+  // take (Alt+Q writes nothing); going back to the state it was found for brings it back.
+  void resultsGoWithTheirPuzzle_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("new puzzle, another paste") << "new" << false;
+    QTest::newRow("another paste over it") << "paste" << false;
+    QTest::newRow("another period") << "period" << true;
+    QTest::newRow("undo") << "undo" << true;
+  }
+  void resultsGoWithTheirPuzzle() {
+    QFETCH(QString, change);
+    QFETCH(bool, comesBack);
+    PasteCipher(Easy(7), 7);
+    OpenBench();
+    SolveEasy();
+    ChooseRow(0);
+    QVERIFY(Find<QPushButton>("SearchTakeAll")->isEnabled());
+    QVERIFY(Previewed() > 0);
+
+    if (change == "new") {
+      QTest::keyClick(bench->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+      PasteCipher(Easy(5), 7);  // another text under the same period
+    } else if (change == "paste") {
+      SetClipboard(Spaced(Noise(60)));
+      ClickPaste();
+    } else if (change == "period") {
+      PickPeriod("9");
+    } else {
+      QTest::keyClick(bench->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(form->State().Period != 7);
+    }
+    const bifid::SolverState before = form->State();
+    QVERIFY(!Find<QPushButton>("SearchTakeAll")->isEnabled());
+    QVERIFY2(!Note().startsWith("Solved"), qPrintable(Note()));
+    QVERIFY2(Note().contains("cannot be taken"), qPrintable(Note()));
+    QCOMPARE(Previewed(), 0);
+    QTest::keyClick(bench->windowHandle(), Qt::Key_Q, Qt::AltModifier);
+    QVERIFY(form->State() == before);
+
+    if (!comesBack) return;
+    if (change == "period") {
+      PickPeriod("7");
+    } else {
+      QTest::keyClick(bench->windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    }
+    QVERIFY2(Note().startsWith("Solved"), qPrintable(Note()));
+    QVERIFY(Find<QPushButton>("SearchTakeAll")->isEnabled());
+    QVERIFY(Previewed() > 0);
+  }
+
+  // While a search runs: a cell typed starts it again, and nothing it then lists contradicts the cell; a new
+  // period starts it again under that period, and a crib placed under it; a new text stops it, and nothing
+  // found for the old text can be previewed or taken.
+  void aRunningSearchFollowsTheState_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("cell typed") << "cell";
+    QTest::newRow("period chosen") << "period";
+    QTest::newRow("crib placed") << "crib";
+    QTest::newRow("text pasted") << "paste";
+  }
+  void aRunningSearchFollowsTheState() {
+    QFETCH(QString, change);
+    PasteCipher(Noise(200), 7);
+    OpenBench();
+    Click("SearchStart");
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
+    ChooseRow(0);
+    QVERIFY(Previewed() > 0);
+    const QString chosen = ListedSquares().front();
+
+    if (change == "cell") {
+      // A letter in cell 0 that the chosen square puts elsewhere, typed into the grid.
+      const QChar letter = chosen[24];
+      QTest::keyClick(bench->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+      QTest::keyClick(bench->windowHandle(), char(letter.unicode()));
+      QCOMPARE(form->State().KeySquare[0], char(letter.unicode()));
+      QVERIFY(view->running());
+      QVERIFY2(Note().contains("Started again: the filled cells changed"), qPrintable(Note()));
+      QVERIFY(!Find<QPushButton>("SearchTakeAll")->isEnabled());  // the chosen square disagrees
+      QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
+      for (const QString& square : ListedSquares()) QCOMPARE(square[0], letter);
+    } else if (change == "period") {
+      PickPeriod("5");
+      QVERIFY(view->running());
+      QVERIFY2(Note().contains("Started again: the period changed to 5"), qPrintable(Note()));
+      QCOMPARE(Previewed(), 0);
+      QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
+      for (const QString& period : ListedPeriods()) QCOMPARE(period, "5");
+    } else if (change == "crib") {
+      form->SetPlacedCribs({{"KEEPER", 7, 10}});
+      QVERIFY(view->running());
+      QVERIFY2(Note().contains("Started again: the placed cribs changed"), qPrintable(Note()));
+      QCOMPARE(Previewed(), 0);
+    } else {
+      SetClipboard(Spaced(Noise(150)));
+      ClickPaste();
+      QVERIFY(!view->running());
+      QVERIFY2(Note().startsWith("Stopped: the ciphertext changed"), qPrintable(Note()));
+      QVERIFY(results->topLevelItemCount() > 0);  // shown, greyed, as found for the earlier text
+      QVERIFY(!Find<QPushButton>("SearchTakeAll")->isEnabled());
+      QCOMPARE(Previewed(), 0);
+      const bifid::SolverState before = form->State();
+      ChooseRow(0);
+      QTest::keyClick(bench->windowHandle(), Qt::Key_Q, Qt::AltModifier);
+      QVERIFY(form->State() == before);
+      return;
+    }
+    Click("SearchStop");
+    QVERIFY(!view->running());
+  }
+
+  // F5 with a crib placed searches under it: every square it lists reads the crib at its place, and none
+  // offered breaks it. A crib of another period does not count.
+  void searchesUnderThePlacedCribs() {
+    const std::string plain = PlainLetters(BenchProse).substr(0, 120);
+    PasteCipher(Encipher(plain, LanternSquare, 6), 6);
+    const std::string crib = plain.substr(40, 12);
+    form->SetPlacedCribs({{QString::fromStdString(crib), 6, 40}, {"ZZZZZZ", 7, 0}});
+    OpenBench();
+    QTest::keyClick(bench->windowHandle(), Qt::Key_F5);
+    QVERIFY(view->running());
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() >= 2 || !view->running(), SearchTimeout);
+    if (view->running()) Click("SearchStop");
+    QVERIFY(results->topLevelItemCount() > 0);
+    for (const QString& square : ListedSquares()) {
+      bifid::SolverState state = form->State();
+      std::copy_n(square.toLatin1().constData(), 25, state.KeySquare);
+      bifid::Decipher(state);
+      QCOMPARE(QString::fromLatin1(state.PlainText + 40, 12).toUpper(), QString::fromStdString(crib));
+    }
+  }
+
+  // Period 11 over a text of 9 letters reads them as one group, as period 9 does: the note says so before
+  // anything is taken, and taking keeps period 11.
+  void aPeriodPastTheTextIsSaid() {
+    PasteCipher(Noise(9), 11);
+    OpenBench();
+    Click("SearchStart");
+    QVERIFY2(Note().startsWith("Searching under period 11 (with 9 letters it reads the text as one group, as "
+                               "period 9 does"),
+             qPrintable(Note()));
+    auto* results = Find<QTreeWidget>("SearchResults");
+    QTRY_VERIFY_WITH_TIMEOUT(results->topLevelItemCount() > 0, SearchTimeout);
+    Click("SearchStop");
+    ChooseRow(0);
+    Click("SearchTakeAll");
+    QCOMPARE(form->State().Period, 11);
+    QCOMPARE(Cells(), ListedSquares().front());
+  }
+
+  // Squares that read alike (rows moved with their columns, as threads searching apart find them) are
+  // listed once: on the easy text, searched by three threads until one turns decisive, no two rows read
+  // the same plaintext.
+  void squaresThatReadAlikeAreListedOnce() {
+    PasteCipher(Easy(7), 7);
+    OpenBench();
+    view->findChild<QThreadPool*>()->setMaxThreadCount(3);
+    SolveEasy();
+    QStringList plaintexts;
+    for (const QString& square : ListedSquares()) {
+      bifid::SolverState state = form->State();
+      std::copy_n(square.toLatin1().constData(), 25, state.KeySquare);
+      bifid::Decipher(state);
+      plaintexts << QString::fromLatin1(state.PlainText, state.CipherLen);
+    }
+    QVERIFY(plaintexts.size() >= 2);
+    QCOMPARE(QSet<QString>(plaintexts.begin(), plaintexts.end()).size(), plaintexts.size());
+  }
+
   // Settle by search from the period view: the easy text's period is marked settled there.
   void settlesThePeriodFromThePeriodView() {
     PasteCipher(Easy(7), 5);
@@ -266,6 +474,18 @@ class SearchViewTest : public QObject, public FormDriver {
     Click("SearchTakeAll");
     QCOMPARE(form->State().Period, 7);
     QCOMPARE(form->UndoStack()->count(), steps + 1);
+
+    // The period view's note belongs to the text it was settled for: another text takes it away, and an
+    // undo back to the settled text brings it back.
+    SetClipboard(Spaced(Noise(120)));
+    ClickPaste();
+    QTest::keyClick(bench->windowHandle(), Qt::Key_3, Qt::ControlModifier);
+    auto* settled = Find<QLabel>("PeriodSearchNote");
+    QTRY_VERIFY(Find<QWidget>("PeriodView")->isVisible());
+    QVERIFY(!settled->isVisible());
+    QTest::keyClick(bench->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(settled->isVisible());
+    QCOMPARE(settled->text(), "The square reads as English under period 7.");
   }
 
   // Nothing settles noise: the view says which periods were tried.

@@ -3,9 +3,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QCloseEvent>
 #include <QDockWidget>
 #include <QEvent>
 #include <QMenuBar>
@@ -144,6 +144,7 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
     cribPeriod_ = preview.Period;
     cribOffset_ = preview.Offset;
     cribLetters_ = preview.Crib;
+    cribFrom_ = preview.From;
     ShowPreview();
   });
   connect(cribView_, &CribView::applyRequested, this,
@@ -161,27 +162,33 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   connect(boardView_, &BoardView::placedCribsChanged, &form_, &TBifid_GUI::SetPlacedCribs);
   connect(boardView_, &BoardView::applyRequested, this, &BenchWindow::ApplyForcedCells);
   connect(boardView_, &BoardView::marksChanged, this, [this](const BoardMarks& marks) {
-    boardCells_ = marks.Cells;
-    worksheet_->setBoardMarks(marks.Covered, marks.Fixed);
+    boardMarks_ = marks;
     ShowPreview();
   });
   connect(boardDock, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
-  connect(searchView_, &SearchView::previewChanged, this, [this](std::int32_t period, const QString& cells) {
-    searchCells_ = cells;
-    searchPeriod_ = period;
+  connect(searchView_, &SearchView::previewChanged, this,
+          [this](std::int32_t period, const QString& cells, const DerivedFrom& from) {
+            searchCells_ = cells;
+            searchPeriod_ = period;
+            searchFrom_ = from;
+            ShowPreview();
+          });
+  // A tab behind another stays "visible": only the dock's signal tells whether the search can be seen.
+  connect(searchDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    searchSeen_ = visible;
     ShowPreview();
   });
-  connect(searchDock_, &QDockWidget::visibilityChanged, this, [this] { ShowPreview(); });
   connect(searchView_, &SearchView::takeRequested, this, &BenchWindow::TakeSearched);
   // A keyword match previews and is taken as a searched square is; the one chosen last shows, and a keyword
   // preview that goes takes only itself away.
   connect(keywordView_, &KeywordView::previewChanged, this,
-          [this](std::int32_t period, const QString& cells) {
+          [this](std::int32_t period, const QString& cells, const DerivedFrom& from) {
             const bool shown = !keywordCells_.isEmpty() && searchCells_ == keywordCells_;
             keywordCells_ = cells;
             if (cells.isEmpty() && !shown) return;
             searchCells_ = cells;
             searchPeriod_ = period;
+            searchFrom_ = from;
             ShowPreview();
           });
   connect(keywordView_, &KeywordView::takeRequested, this, &BenchWindow::TakeSearched);
@@ -198,7 +205,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
     searchView_->settlePeriod();
   });
   connect(searchView_, &SearchView::periodSettled, periodView_,
-          [this](std::int32_t, const QString& note) { periodView_->setSearchNote(note); });
+          [this](std::int32_t, const QString& note, const DerivedFrom& from) {
+            periodView_->setSearchNote(note, from);
+          });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
   // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -448,20 +457,34 @@ void BenchWindow::StateChanged() {
       view.stale = true;
     }
   }
+  ShowPreview();  // a preview of an earlier state goes, whether or not its view was told
 }
 
+DerivedFrom BenchWindow::Now() const { return DerivedFrom::Of(form_.State(), form_.PlacedCribs()); }
+
 void BenchWindow::ShowPreview() {
+  const DerivedFrom now = Now();
   const auto board = std::find_if(views_.begin(), views_.end(),
                                   [this](const LiveView& view) { return view.widget == boardView_; });
-  if (searchDock_->isVisible() && !searchCells_.isEmpty()) {
+  const bool boardHolds = Holds(boardMarks_.From, now, boardMarks_.Cells.toStdString());
+  if (boardHolds) {
+    worksheet_->setBoardMarks(boardMarks_.Covered, boardMarks_.Fixed);
+  } else {
+    worksheet_->setBoardMarks({}, {});
+  }
+  if (searchSeen_ && searchDock_->isVisible() && !searchCells_.isEmpty() &&
+      Holds(searchFrom_, now, searchCells_.toStdString())) {
     keyGrid_->setPreview(searchCells_);
     worksheet_->setPreview(searchPeriod_, 0, QString(), searchCells_);
-  } else if (board != views_.end() && Seen(*board) && !boardCells_.isEmpty()) {
-    keyGrid_->setPreview(boardCells_);
-    worksheet_->setPreview(form_.State().Period, 0, QString(), boardCells_);
-  } else {
+  } else if (board != views_.end() && Seen(*board) && !boardMarks_.Cells.isEmpty() && boardHolds) {
+    keyGrid_->setPreview(boardMarks_.Cells);
+    worksheet_->setPreview(form_.State().Period, 0, QString(), boardMarks_.Cells);
+  } else if (!cribCells_.isEmpty() && Holds(cribFrom_, now, cribCells_.toStdString())) {
     keyGrid_->setPreview(cribCells_);
     worksheet_->setPreview(cribPeriod_, cribOffset_, cribLetters_, cribCells_);
+  } else {
+    keyGrid_->setPreview(QString());
+    worksheet_->setPreview(0, 0, QString(), QString());
   }
 }
 
@@ -474,13 +497,16 @@ void BenchWindow::ApplyForcedCells(const QString& forcedCells, const QString& st
   form_.SetSquare(cells, stepName);
 }
 
-void BenchWindow::TakeSearched(std::int32_t period, const QString& cells) {
+void BenchWindow::TakeSearched(std::int32_t period, const QString& cells, const DerivedFrom& from) {
+  if (!Holds(from, Now(), cells.toStdString())) return;
   bifid::SolverState state = form_.State();
   for (int cell = 0; cell < bifid::CellCount && cell < cells.size(); ++cell) {
     const QChar taken = cells[cell];
     if (taken >= u'A' && taken <= u'Z') state.KeySquare[cell] = char(taken.unicode());
   }
-  if (period < 1 || period == state.Period) {
+  // A period at or past the text's length reads it as one group, as any other such period does.
+  const bool sameGroups = period >= state.CipherLen && state.Period >= state.CipherLen;
+  if (period < 1 || period == state.Period || sameGroups) {
     form_.SetSquare(std::string(state.KeySquare, std::size_t(bifid::CellCount)), tr("Take searched square"));
   } else {
     // A square settled under another period reads only with that period: both change in one step.
@@ -507,6 +533,7 @@ void BenchWindow::ExtrasChanged() {
   boardView_->setPlacedCribs(form_.PlacedCribs());
   searchView_->setPlacedCribs(form_.PlacedCribs());
   worksheet_->setPlacedCribs(form_.PlacedCribs());
+  ShowPreview();
   if (notes_->Notes() != form_.Notes()) {
     const QSignalBlocker blocker(notes_);
     notes_->SetNotes(form_.Notes());

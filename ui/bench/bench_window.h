@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/bench/board_view.h"
+#include "ui/bench/derived_from.h"
 
 class QDialog;
 class QDockWidget;
@@ -18,7 +20,6 @@ class TBifid_GUI;
 
 namespace kestrune {
 
-class BoardView;
 class CribView;
 class KeyGrid;
 class KeywordView;
@@ -80,12 +81,16 @@ class BenchWindow : public QMainWindow {
   void ExtrasChanged();
   // Writes cells (a letter, or '.' to leave the cell) into the square, one step named stepName.
   void ApplyForcedCells(const QString& forcedCells, const QString& stepName);
-  // Shows in the grid and the worksheet the chosen searched square while the search panel can be seen and
+  // Shows in the grid and the worksheet the chosen searched square while the search panel is in front and
   // has one, else the board's previewed cells while the board can be seen and has some, else the chosen
-  // crib placement's.
+  // crib placement's: of those, only a preview made for the state in front (Holds), and the board's marks
+  // on the worksheet likewise.
   void ShowPreview();
-  // Writes a searched square's cells (a letter, or '.' to leave the cell) under its period, one step.
-  void TakeSearched(std::int32_t period, const QString& cells);
+  // The state in front, as every derived result is compared with it.
+  DerivedFrom Now() const;
+  // Writes a searched square's cells (a letter, or '.' to leave the cell) under its period, one step; a
+  // square found for another state than the one in front writes nothing.
+  void TakeSearched(std::int32_t period, const QString& cells, const DerivedFrom& from);
   // Shows the search panel in front.
   void ShowSearch();
 
@@ -100,9 +105,12 @@ class BenchWindow : public QMainWindow {
   QString cribCells_;  // the chosen crib placement's forced cells, empty for none
   std::int32_t cribPeriod_ = 0, cribOffset_ = 0;
   QString cribLetters_;
-  QString boardCells_;  // the board's previewed cells, empty for none
-  QString searchCells_;  // the chosen searched square's cells, empty for none
+  DerivedFrom cribFrom_;
+  BoardMarks boardMarks_;  // the board's previewed cells (empty for none) and worksheet marks
+  QString searchCells_;    // the chosen searched square's cells, empty for none
   std::int32_t searchPeriod_ = 0;
+  DerivedFrom searchFrom_;
+  bool searchSeen_ = false;  // the search panel is in front of its tabs
   NotesBox* notes_;
   SearchView* searchView_;
   KeywordView* keywordView_;

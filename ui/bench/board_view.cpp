@@ -21,6 +21,7 @@
 
 #include "core/crib_board.h"
 #include "core/decipher.h"
+#include "ui/bench/worker_priority.h"
 
 namespace kestrune {
 
@@ -182,7 +183,8 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
   Update();
 }
 
-BoardView::~BoardView() { pool_->waitForDone(); }
+// A reading cannot be stopped; closing goes on without it.
+BoardView::~BoardView() { LetFinish(pool_); }
 
 void BoardView::refresh(const bifid::SolverState& state) {
   input_ = state;
@@ -252,18 +254,7 @@ void BoardView::ShowList() {
 
 void BoardView::Update() {
   stale_ = false;
-  const std::int32_t letters = std::clamp(input_.CipherLen, 0, bifid::CipherCapacity);
-  Inputs wanted;
-  wanted.Cipher.assign(input_.CipherText, std::size_t(letters));
-  wanted.Square.assign(input_.KeySquare, bifid::CellCount);
-  wanted.Period = input_.Period;
-  for (const PlacedCribEntry& entry : placed_) {
-    const std::string crib = bifid::BoardLetters(entry.Crib.toStdString());
-    if (entry.Period != input_.Period || input_.Period < 1 || crib.empty() ||
-        entry.Offset + std::int64_t(crib.size()) > letters)
-      continue;
-    wanted.Cribs.emplace_back(crib, entry.Offset);
-  }
+  Inputs wanted = DerivedFrom::Of(input_, placed_);
   ShowList();  // the period or the text may have put cribs in or out
   if (wanted == requested_ && (running_ || wanted == shownFor_)) return;
   requested_ = std::move(wanted);
@@ -272,6 +263,14 @@ void BoardView::Update() {
 
 void BoardView::Start() {
   running_ = true;
+  // What is shown is of an earlier state until the reading comes: nothing of it can be applied, and on a
+  // large board the wait can be long enough to read.
+  applyDeductions_->setEnabled(false);
+  applyStart_->setEnabled(false);
+  const QString note = requested_.Cribs.empty() ? tr("Reading the board\u2026")
+                                                : tr("Reading the board of %n placed crib(s)\u2026", nullptr,
+                                                     int(requested_.Cribs.size()));
+  if (note_->text() != note) note_->setText(note);
   watcher_->setFuture(QtConcurrent::run(pool_, &BoardView::Read, requested_));
 }
 
@@ -279,9 +278,9 @@ BoardView::Result BoardView::Read(const Inputs& inputs) {
   Result result;
   result.For = inputs;
   bifid::SolverState state;
-  std::copy(inputs.Cipher.begin(), inputs.Cipher.end(), state.CipherText);
-  state.CipherLen = std::int32_t(inputs.Cipher.size());
-  std::copy(inputs.Square.begin(), inputs.Square.end(), state.KeySquare);
+  std::copy(inputs.Text.begin(), inputs.Text.end(), state.CipherText);
+  state.CipherLen = std::int32_t(inputs.Text.size());
+  std::copy(inputs.Cells.begin(), inputs.Cells.end(), state.KeySquare);
   state.Period = inputs.Period;
   std::vector<bifid::PlacedCrib> cribs;
   for (const auto& [crib, offset] : inputs.Cribs) cribs.push_back({crib, offset});
@@ -362,7 +361,7 @@ void BoardView::Show(const Result& result) {
   ShowWhy();
 
   std::vector<QString> starts;
-  const QString square = QString::fromLatin1(result.For.Square.data(), qsizetype(result.For.Square.size()));
+  const QString square = QString::fromLatin1(result.For.Cells.data(), qsizetype(result.For.Cells.size()));
   for (std::size_t k = 0; k < reading.Starts.size(); ++k) {
     QString cells = Cells(reading.Starts[k].data());
     for (int q = 0; q < bifid::CellCount; ++q)
@@ -385,7 +384,7 @@ void BoardView::Show(const Result& result) {
     }
     applyStart_->setEnabled(false);
   }
-  EmitMarks();
+  ChooseStart();  // Apply start as the choice allows, and the marks
 }
 
 void BoardView::ShowWhy() {
@@ -398,7 +397,7 @@ void BoardView::ShowWhy() {
 void BoardView::ChooseStart() {
   const int row =
       startList_->currentItem() != nullptr ? startList_->indexOfTopLevelItem(startList_->currentItem()) : -1;
-  applyStart_->setEnabled(row >= 0 && std::size_t(row) < starts_.size());
+  applyStart_->setEnabled(row >= 0 && std::size_t(row) < starts_.size() && shownFor_ == requested_);
   EmitMarks();
 }
 
@@ -429,7 +428,10 @@ void BoardView::EmitMarks() {
     for (std::size_t p = 0; p < length; ++p)
       marks.Fixed[p] = before.PlainText[p] == bifid::EmptyCell && after.PlainText[p] != bifid::EmptyCell;
   }
-  if (marks.Cells == marks_.Cells && marks.Covered == marks_.Covered && marks.Fixed == marks_.Fixed) return;
+  marks.From = shownFor_;
+  if (marks.Cells == marks_.Cells && marks.Covered == marks_.Covered && marks.Fixed == marks_.Fixed &&
+      marks.From == marks_.From)
+    return;
   marks_ = marks;
   emit marksChanged(marks_);
 }

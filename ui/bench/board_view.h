@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/solver_state.h"
+#include "ui/bench/derived_from.h"
 #include "ui/session/placed_crib.h"
 
 template <typename T>
@@ -27,11 +28,12 @@ namespace kestrune {
 
 // What the board asks the grid and the worksheet to show: cells previewed (25 characters, a letter or '.';
 // empty for none), and per plaintext position whether a placed crib covers it and whether the previewed
-// cells fix its letter.
+// cells fix its letter, all read from the state From.
 struct BoardMarks {
   QString Cells;
   std::vector<bool> Covered;
   std::vector<bool> Fixed;
+  DerivedFrom From;
 };
 
 // The placed cribs of the current period and the filled cells, read as one board (bifid::ReadBoardDetails)
@@ -40,8 +42,9 @@ struct BoardMarks {
 // when it does not, which cribs clash and why, with nothing written), the equations numbered 1-5 as the
 // grid numbers rows and columns, the deductions (each with why it follows) and the best starting squares
 // with the plaintext each reads. The deductions are previewed until a start is chosen, which previews that
-// start instead. Apply deductions and Apply start ask for one step each. Delete in the placed cribs, or
-// Remove, takes a crib off the board. It never changes the solver state itself.
+// start instead. Apply deductions and Apply start ask for one step each, only while the reading shown is
+// of the state in front: while a reading is under way the note says so and nothing can be applied. Delete
+// in the placed cribs, or Remove, takes a crib off the board. It never changes the solver state itself.
 class BoardView : public QWidget {
   Q_OBJECT
 
@@ -79,13 +82,8 @@ class BoardView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Inputs {
-    std::string Cipher;
-    std::string Square;
-    std::int32_t Period = 0;
-    std::vector<std::pair<std::string, std::int32_t>> Cribs;  // letters and offset, the current period's
-    bool operator==(const Inputs&) const = default;
-  };
+  // A reading is made from the text, the period, the cells and the current period's cribs.
+  using Inputs = DerivedFrom;
   struct Result;
 
   static Result Read(const Inputs& inputs);

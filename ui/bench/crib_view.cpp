@@ -72,7 +72,8 @@ class NoteLabel : public QLabel {
 };
 
 bool SamePreview(const CribPreview& a, const CribPreview& b) {
-  return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells;
+  return a.Period == b.Period && a.Offset == b.Offset && a.Crib == b.Crib && a.ForcedCells == b.ForcedCells &&
+         a.From == b.From;
 }
 
 }  // namespace
@@ -546,7 +547,11 @@ void CribView::ShowChosen() {
     lines << QString::fromLatin1(equation.data(), qsizetype(equation.size()));
   const QString text = lines.join(u'\n');
   if (equations_->toPlainText() != text) equations_->setPlainText(text);
-  Emit({placement->Period, placement->Offset, crib, forced});
+  DerivedFrom from;
+  from.Made = true;
+  from.Reads = TextPart;
+  from.Text = shownFor_.Cipher;
+  Emit({placement->Period, placement->Offset, crib, forced, std::move(from)});
 }
 
 void CribView::SetNote(const QString& text) {

@@ -13,6 +13,7 @@
 
 #include "core/crib_board.h"
 #include "core/solver_state.h"
+#include "ui/bench/derived_from.h"
 #include "ui/session/placed_crib.h"
 
 template <typename T>
@@ -36,6 +37,7 @@ struct CribPreview {
   std::int32_t Offset = 0;
   QString Crib;         // the crib's letters, upper case, as placed
   QString ForcedCells;  // 25 characters: a forced letter, or '.' where nothing is forced
+  DerivedFrom From;     // the ciphertext the placement was found in
 };
 
 class PlacementModel;

@@ -375,7 +375,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
     const QTreeWidgetItem* item = results_->currentItem();
     if (item == nullptr) return;
     emit takeRequested(item->data(PeriodColumn, Qt::UserRole).toInt(),
-                       item->data(KeywordColumn, Qt::UserRole).toString());
+                       item->data(KeywordColumn, Qt::UserRole).toString(), MatchesFrom());
   });
   connect(ownListButton_, &QPushButton::clicked, this, &KeywordView::ChooseOwnList);
   connect(installedButton_, &QPushButton::clicked, this, [this] { setWordList(QString()); });
@@ -592,11 +592,15 @@ void KeywordView::Finish() {
   SetNote(note);
 }
 
+// The listed matches read the ciphertext alone (each names its own period), and are cleared when it changes.
+DerivedFrom KeywordView::MatchesFrom() const { return DerivedFrom::Of(input_, {}, TextPart); }
+
 void KeywordView::ShowChosen() {
   const QTreeWidgetItem* item = results_->currentItem();
   take_->setEnabled(item != nullptr);
   emit previewChanged(item != nullptr ? item->data(PeriodColumn, Qt::UserRole).toInt() : 0,
-                      item != nullptr ? item->data(KeywordColumn, Qt::UserRole).toString() : QString());
+                      item != nullptr ? item->data(KeywordColumn, Qt::UserRole).toString() : QString(),
+                      item != nullptr ? MatchesFrom() : DerivedFrom());
 }
 
 void KeywordView::Clear(const QString& note) {
@@ -607,7 +611,7 @@ void KeywordView::Clear(const QString& note) {
   }
   take_->setEnabled(false);
   progress_->setValue(0);
-  if (chosen) emit previewChanged(0, QString());
+  if (chosen) emit previewChanged(0, QString(), DerivedFrom());
   if (!note.isEmpty()) SetNote(note);
 }
 

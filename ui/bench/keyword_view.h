@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/solver_state.h"
+#include "ui/bench/derived_from.h"
 
 class QLabel;
 class QProgressBar;
@@ -56,9 +57,9 @@ class KeywordView : public QWidget {
 
  signals:
   // The chosen match to preview: its period and 25 letters, or period 0 and "" for none.
-  void previewChanged(std::int32_t period, const QString& cells);
+  void previewChanged(std::int32_t period, const QString& cells, const kestrune::DerivedFrom& from);
   // The solver asked to take the chosen match's square (25 letters) with its period.
-  void takeRequested(std::int32_t period, const QString& cells);
+  void takeRequested(std::int32_t period, const QString& cells, const kestrune::DerivedFrom& from);
   // The solver asked to move the square's rows and columns so that its keyword reads (row r to order[r]).
   void relabelRequested(const std::array<int, 5>& order);
   // A search started or ended.
@@ -70,6 +71,7 @@ class KeywordView : public QWidget {
 
   void Poll();
   void Finish();
+  DerivedFrom MatchesFrom() const;
   void ShowChosen();
   void Clear(const QString& note);
   void ChooseOwnList();

@@ -226,13 +226,23 @@ void PeriodView::refresh(const bifid::SolverState& state) {
   const auto letters = static_cast<std::size_t>(std::clamp(state.CipherLen, 0, bifid::CipherCapacity));
   text_.assign(state.CipherText, letters);
   period_ = state.Period;
+  now_ = DerivedFrom::Of(state, {}, TextPart);
+  ShowSearchNote();
   stale_ = true;
   if (isVisible()) Update();
 }
 
-void PeriodView::setSearchNote(const QString& note) {
-  searchNote_->setText(note);
-  searchNote_->setVisible(!note.isEmpty());
+void PeriodView::setSearchNote(const QString& note, const DerivedFrom& from) {
+  searchNoteText_ = note;
+  searchFrom_ = from;
+  ShowSearchNote();
+}
+
+void PeriodView::ShowSearchNote() {
+  const bool holds = !searchNoteText_.isEmpty() && Holds(searchFrom_, now_);
+  const QString text = holds ? searchNoteText_ : QString();
+  if (searchNote_->text() != text) searchNote_->setText(text);
+  searchNote_->setVisible(holds);
 }
 
 void PeriodView::showEvent(QShowEvent* event) {
@@ -378,15 +388,23 @@ void PeriodView::ShowMarks() {
                 nullptr, letters)
                  .arg(bifid::TooShortBelow) +
              u' ';
+    // Random letters always rank some period first: a strongest no stronger than theirs shows nothing.
+    const bool standsOut = bifid::PeriodStandsOut(letters, evidence_.front().Score);
+    if (!standsOut) text += tr("No period stands out.") + u' ';
     text += tr("Strongest: %1 (evidence %2), marked \"best\".")
                 .arg(periodName(strongest), ScoreText(evidence_.front().Score));
+    if (!standsOut)
+      text += u' ' + tr("Random letters of this length show as much one time in twenty: the text may be too "
+                        "short, or not a periodic Bifid.");
     if (!close.empty()) {
       QStringList names;
       for (const std::int32_t period : close) names << periodName(period);
       text += u' ' + tr("Close behind: %1. The evidence does not settle it; try these too.")
                          .arg(names.join(QStringLiteral(", ")));
     }
-    if (!trust.TooShort && trust.Clear) {
+    if (!standsOut) {
+      // How often such a lead was right was measured on Bifid texts; this one may be none.
+    } else if (!trust.TooShort && trust.Clear) {
       text += u' ' + tr("Its lead is clear: on English texts of %1 letters or more with such a lead, the "
                         "strongest was the true period %2 % of the time.")
                          .arg(trust.MeasuredLetters)

@@ -8,6 +8,7 @@
 
 #include "core/period_finder.h"
 #include "core/solver_state.h"
+#include "ui/bench/derived_from.h"
 
 class QBarSet;
 class QChart;
@@ -37,8 +38,9 @@ class PeriodView : public QWidget {
   // gives an empty chart with a note and nothing to choose.
   void refresh(const bifid::SolverState& state);
 
-  // Shows what settling the period by search found (a sentence), or nothing for "".
-  void setSearchNote(const QString& note);
+  // Shows what settling the period by search found (a sentence) for the text of from, while that is the
+  // text in front; nothing for "".
+  void setSearchNote(const QString& note, const DerivedFrom& from);
 
  signals:
   // The user asked to settle the period by searching for the square under each candidate.
@@ -65,12 +67,17 @@ class PeriodView : public QWidget {
   int CategoryOf(std::int32_t period) const;
   void ChooseFromList(QTreeWidgetItem* item);
   void UseSpinValue();
+  // Shows the note of the period settled by search while it was made for the text in front.
+  void ShowSearchNote();
 
   // The last input handed to refresh, replaced by every call; the evidence below is derived from text_.
   std::string text_;
   std::int32_t period_ = 0;
   bool stale_ = false;
   std::int32_t shownPeriod_ = -1;  // the state's period the field was last set from
+  DerivedFrom now_;                // the text in front
+  QString searchNoteText_;         // what settling by search last said, and for what
+  DerivedFrom searchFrom_;
 
   std::string evidenceText_;                     // the ciphertext evidence_ was computed for
   bool evidenceValid_ = false;                   // false until the first computation
