@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every window test program, and the core's tests (the threaded and the randomised among them), over
-# and over while CPU hogs keep the machine busy, and prints how many runs of each passed. A test that waits
-# on a fixed delay or races the window's worker threads fails here now and then, before it fails a release.
+# and over, and prints how many runs of each passed. Runs alternate between a busy machine (CPU hogs beside
+# the tests) and a quieter one (the hogs paused): a test that waits on a fixed delay fails when the machine
+# is busy, one that expects to see a worker thread's result still pending fails when the worker is quick.
 # Usage: scripts/check-flaky.sh [-p PRESET] [-n RUNS] [-s SLOW_RUNS] [-l HOGS] [REGEX]
 #   -p  the build whose tests run: dev (default) or asan
-#   -n  runs of each program (default 20)
-#   -s  runs of each program whose first run took over 10 seconds, such as the soak (default 5)
-#   -l  CPU hogs (stress-ng --cpu) started beside the tests; default one per core, 0 for none
+#   -n  runs of each program (default 20), half of them busy
+#   -s  runs of each program whose first run took over 10 seconds, such as the soak (default 4)
+#   -l  CPU hogs (stress-ng --cpu) for the busy runs; default one per core, 0 for none (every run quiet)
 #   REGEX, when given, picks the programs by name; "core" names the core's tests
 # Exits non-zero when any run failed; the output of each failed run is kept in build/PRESET/flaky/.
 # SPDX-License-Identifier: MIT
@@ -15,7 +16,7 @@ cd "$(dirname "$0")/.."
 
 preset=dev
 runs=20
-slowRuns=5
+slowRuns=4
 hogs=$(getconf _NPROCESSORS_ONLN)
 while getopts p:n:s:l: option; do
   case $option in
@@ -23,7 +24,7 @@ while getopts p:n:s:l: option; do
     n) runs=$OPTARG ;;
     s) slowRuns=$OPTARG ;;
     l) hogs=$OPTARG ;;
-    *) sed -n 5,10p "$0" >&2; exit 2 ;;
+    *) sed -n 6,11p "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -48,15 +49,21 @@ if [ -n "$only" ]; then
   [ -n "$programs" ] || { echo "check-flaky.sh: no program matches '$only'" >&2; exit 2; }
 fi
 
-hog=""
+hogs_group=""
 if [ "$hogs" -gt 0 ]; then
   command -v stress-ng >/dev/null || { echo "check-flaky.sh: stress-ng is missing (or run with -l 0)" >&2; exit 2; }
-  stress-ng --cpu "$hogs" --quiet &
-  hog=$!
-  # stress-ng stops its workers when it is told to stop itself.
-  trap 'kill "$hog" 2>/dev/null; wait "$hog" 2>/dev/null || true' EXIT
+  # In a process group of their own, so that the hogs can be paused, woken and ended together, and nothing
+  # else with them.
+  setsid stress-ng --cpu "$hogs" --quiet &
+  hogs_group=$!
+  trap 'kill -CONT -- "-$hogs_group" 2>/dev/null; kill -TERM -- "-$hogs_group" 2>/dev/null; wait 2>/dev/null || true' EXIT
 fi
-echo "== $preset: each program repeated beside $hogs CPU hog(s); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+# Busy runs have the hogs working, quiet runs have them stopped.
+set_busy() {
+  [ -n "$hogs_group" ] || return 0
+  if [ "$1" = yes ]; then kill -CONT -- "-$hogs_group"; else kill -STOP -- "-$hogs_group"; fi
+}
+echo "== $preset: each program repeated, every other run beside $hogs CPU hog(s); load now $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One run of a program through ctest, so that the preset's environment (offscreen platform, sanitizer
 # options) and time-outs apply as in any other run.
@@ -71,32 +78,42 @@ run_once() {
 failed=0
 summary=""
 for program in $programs; do
-  passed=0
-  ran=0
+  passedBusy=0 ranBusy=0 passedQuiet=0 ranQuiet=0
   wanted=$runs
   started=$SECONDS
-  while [ "$ran" -lt "$wanted" ]; do
-    ran=$((ran + 1))
-    log=$logs/$program.$ran.log
+  while [ $((ranBusy + ranQuiet)) -lt "$wanted" ]; do
+    ran=$((ranBusy + ranQuiet + 1))
+    if [ -n "$hogs_group" ] && [ $((ran % 2)) -eq 1 ]; then busy=yes; else busy=no; fi
+    set_busy "$busy"
+    log=$logs/$program.$ran.$([ "$busy" = yes ] && echo busy || echo quiet).log
     begun=$SECONDS
     if run_once "$program" "$log"; then
-      passed=$((passed + 1))
+      outcome=1
       rm -f "$log"
     else
+      outcome=0
       failed=1
+    fi
+    if [ "$busy" = yes ]; then
+      ranBusy=$((ranBusy + 1)) passedBusy=$((passedBusy + outcome))
+    else
+      ranQuiet=$((ranQuiet + 1)) passedQuiet=$((passedQuiet + outcome))
     fi
     # A slow program gets fewer runs, so that the soak does not take the afternoon.
     if [ "$ran" -eq 1 ] && [ $((SECONDS - begun)) -gt 10 ] && [ "$slowRuns" -lt "$wanted" ]; then
       wanted=$slowRuns
     fi
   done
-  line=$(printf '%-26s %3d of %3d runs passed  (%d s)' "$program" "$passed" "$ran" $((SECONDS - started)))
+  passed=$((passedBusy + passedQuiet)) ran=$((ranBusy + ranQuiet))
+  line=$(printf '%-24s %3d of %3d runs passed (busy %d of %d, quiet %d of %d)  %5d s' "$program" "$passed" "$ran" \
+    "$passedBusy" "$ranBusy" "$passedQuiet" "$ranQuiet" $((SECONDS - started)))
   [ "$passed" -eq "$ran" ] || line="$line  FAILED: $logs/$program.*.log"
   echo "$line"
   summary="$summary$line"$'\n'
 done
+set_busy no
 
 echo
-echo "== Summary ($preset, $hogs CPU hog(s), load at the end $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "== Summary ($preset, $hogs CPU hog(s) in busy runs, load at the end $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%s' "$summary"
 exit "$failed"
