@@ -105,7 +105,7 @@ for program in $programs; do
     fi
   done
   passed=$((passedBusy + passedQuiet)) ran=$((ranBusy + ranQuiet))
-  line=$(printf '%-24s %3d of %3d runs passed (busy %d of %d, quiet %d of %d)  %5d s' "$program" "$passed" "$ran" \
+  line=$(printf '%-24s %3d of %3d runs passed (busy %2d of %2d, quiet %2d of %2d)  %5d s' "$program" "$passed" "$ran" \
     "$passedBusy" "$ranBusy" "$passedQuiet" "$ranQuiet" $((SECONDS - started)))
   [ "$passed" -eq "$ran" ] || line="$line  FAILED: $logs/$program.*.log"
   echo "$line"
