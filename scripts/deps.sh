@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named on the command line that are not installed yet. Where there is no
 # apt-get (Fedora, macOS), it lists what to install and leaves that to the user.
-# Usage: scripts/deps.sh build|test|bench|fuzz|package|shot  (one or more groups)
+# Usage: scripts/deps.sh build|test|flaky|bench|fuzz|package|shot  (one or more groups)
 # Written for bash 3.2 too (macOS's own): no associative arrays, no empty arrays under set -u.
 # SPDX-License-Identifier: MIT
 set -euo pipefail
@@ -19,6 +19,8 @@ packages_of() {
     build) echo "cmake ninja-build g++ $qt $fonts $words" ;;
     # libclang-rt-14-dev supplies the header through which the fuzz seeds are replayed as a test.
     test) echo "cmake ninja-build g++ $qt $fonts $words libgtest-dev libclang-rt-14-dev" ;;
+    # The tests repeated beside a CPU hog (scripts/check-flaky.sh).
+    flaky) echo "cmake ninja-build g++ $qt $fonts $words libgtest-dev libclang-rt-14-dev stress-ng" ;;
     # The session file reader, fuzzed too, needs QtCore.
     fuzz) echo "cmake ninja-build clang libclang-rt-14-dev qt6-base-dev" ;;
     bench) echo "cmake ninja-build g++ $qt $fonts $words libbenchmark-dev hyperfine time xvfb xauth" ;;
