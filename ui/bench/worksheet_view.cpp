@@ -395,7 +395,8 @@ const QImage& WorksheetView::CellImage(char c, std::uint8_t style) {
       font.setBold(look.face == 1);
       font.setItalic(look.face == 2);
       painter.setFont(font);
-      painter.setPen(look.ink != 0 ? Legible(QColor::fromRgb(look.ink), paper) : palette().color(QPalette::Text));
+      painter.setPen(look.ink != 0 ? Legible(QColor::fromRgb(look.ink), paper)
+                                   : palette().color(QPalette::Text));
       painter.drawText(QPointF(0, ascent_), QString(QLatin1Char(c)));
     }
   }
