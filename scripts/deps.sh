@@ -24,7 +24,7 @@ packages_of() {
     # The session file reader, fuzzed too, needs QtCore.
     fuzz) echo "cmake ninja-build clang libclang-rt-14-dev qt6-base-dev" ;;
     bench) echo "cmake ninja-build g++ $qt $fonts $words libbenchmark-dev hyperfine time xvfb xauth" ;;
-    shot) echo "xvfb xauth" ;;
+    shot) echo "xvfb xauth openbox" ;;
     package) echo "cmake ninja-build g++ $qt $fonts $words dpkg-dev file desktop-file-utils appstream shared-mime-info" ;;
     *) return 1 ;;
   esac

@@ -1,7 +1,8 @@
 // Opens the real window, works the example through it (paste, period 5, key letters with one letter
 // twice) with real mouse and key events, and saves a picture of the window to the path given. Given a
 // second path, it goes on to a longer ciphertext in the bench, mid-solve (period chosen, part of the
-// square typed, a crib placed), and saves a picture of the bench there.
+// square typed, a crib placed), and saves a picture of the bench there. With --dark first, both are taken
+// in the Fusion style with a dark palette, as a dark desktop shows them.
 // SPDX-License-Identifier: MIT
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -113,15 +115,42 @@ bool ShootBench(TBifid_GUI& form, const QString& path) {
 
 }  // namespace
 
+// A dark desktop's colours: dark paper, light text, a blue highlight.
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+  dark.setColor(QPalette::HighlightedText, Qt::white);
+  dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
+  dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+  return dark;
+}
+
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrune"));
+  if (argc > 1 && QByteArray(argv[1]) == "--dark") {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(DarkPalette());
+    --argc;
+    ++argv;
+  }
   if (argc != 2 && argc != 3) {
-    qCritical("usage: screenshot OUTPUT.png [BENCH.png]");
+    qCritical("usage: screenshot [--dark] OUTPUT.png [BENCH.png]");
     return 2;
   }
   TBifid_GUI form;
   kestrune::AttachBench(form);
+  kestrune::FitOnScreen(form);
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
 

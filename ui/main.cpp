@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include "ui/bench/bench_window.h"
 #include "ui/command_line.h"
@@ -28,7 +29,10 @@ int main(int argc, char* argv[]) {
     kestrune::SessionController session(Bifid_GUI);
     if (start.session) session.OpenAtStart(*start.session, start.path);
     kestrune::AttachBench(Bifid_GUI, [&session](QMainWindow& bench) { session.Furnish(bench); });
+    kestrune::FitOnScreen(Bifid_GUI);
     Bifid_GUI.show();
+    // The window manager's frame is known once the window is up; placed again should it stick out.
+    QTimer::singleShot(0, &Bifid_GUI, [&Bifid_GUI] { kestrune::FitOnScreen(Bifid_GUI); });
     QApplication::exec();
   } catch (const std::exception& error) {
     kestrune::ShowException(nullptr, error);

@@ -8,11 +8,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QUndoStack>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -22,6 +26,7 @@
 #include "core/decipher.h"
 #include "core/key_square.h"
 #include "core/worksheet.h"
+#include "ui/bench/legible_colour.h"
 #include "ui/session/session_file.h"  // PastedText, as session files keep it
 #include "ui/session/state_step.h"
 #include "ui_main_form.h"  // generated from main_form.ui
@@ -215,6 +220,61 @@ void ShowException(QWidget* parent, const std::exception& error) {
   box.exec();
 }
 
+void FitOnScreen(TBifid_GUI& form) {
+  QScreen* screen = form.screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  // Before the window manager has framed the window its frame is not known; a title bar's height and a
+  // thin border stand in for it.
+  QMargins frame(form.geometry().left() - form.frameGeometry().left(),
+                 form.geometry().top() - form.frameGeometry().top(),
+                 form.frameGeometry().right() - form.geometry().right(),
+                 form.frameGeometry().bottom() - form.geometry().bottom());
+  if (frame.isNull()) {
+    const int border = form.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    frame = QMargins(border, form.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+  }
+  const QSize room = area.size().shrunkBy(frame);
+  auto* scroll = form.findChild<QScrollArea*>(QStringLiteral("FormScroll"), Qt::FindDirectChildrenOnly);
+  const QSize designed = scroll != nullptr ? scroll->widget()->size() : form.size();
+  if (scroll == nullptr && (designed.width() > room.width() || designed.height() > room.height())) {
+    // The form places its controls by pixel and cannot shrink: they move, as they stand, into a page that
+    // scrolls, keeping their order for the Tab key.
+    QList<QWidget*> order;
+    for (QWidget* next = form.nextInFocusChain(); next != &form; next = next->nextInFocusChain()) {
+      if (form.isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) order << next;
+    }
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("FormPage"));
+    page->setFixedSize(designed);
+    for (QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;
+      const QRect place = child->geometry();
+      const bool hidden = child->isHidden();
+      child->setParent(page);
+      child->setGeometry(place);
+      child->setVisible(!hidden);
+    }
+    scroll = new QScrollArea(&form);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    form.setMinimumSize(160, 120);
+  }
+  const QSize size = scroll != nullptr ? designed.boundedTo(room) : designed;
+  form.resize(size);
+  const QRect outer(form.pos(), size.grownBy(frame));  // the frame's top left corner is the position
+  const int x =
+      std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+  const int y = std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+  form.move(x, y);
+}
+
 void ReplaceText(QPlainTextEdit* box, const QString& text) {
   // Setting a text lays it all out again; an unchanged text (a key that changed no cell, a period picked
   // twice) is left as it stands. The document keeps its line breaks as paragraph separators.
@@ -364,9 +424,17 @@ void TBifid_GUI::SquareKeyUp() {
 }
 
 void TBifid_GUI::RedrawSquare() {
-  const QColor colour = bifid::HasDuplicate(state_.KeySquare) ? Qt::red : Qt::black;
-  QPalette palette = ui->Square->palette();
-  if (palette.color(QPalette::Text) != colour) {
+  // Red and black on the light paper of a light palette; on a dark one the palette's own text, and a red
+  // light enough to read there.
+  const QPalette& colours = palette();
+  const bool repeated = bifid::HasDuplicate(state_.KeySquare);
+  QColor colour = repeated ? QColor(Qt::red) : QColor(Qt::black);
+  if (kestrune::IsDark(colours))
+    colour =
+        repeated ? kestrune::Legible(colour, colours.color(QPalette::Base)) : colours.color(QPalette::Text);
+  if (ui->Square->palette().color(QPalette::Text) != colour) {
+    // The text's colour alone is the square's own; the rest follows the desktop's palette.
+    QPalette palette;
     palette.setColor(QPalette::Text, colour);
     ui->Square->setPalette(palette);
   }
@@ -532,6 +600,12 @@ void TBifid_GUI::showEvent(QShowEvent* event) {
     box->verticalScrollBar()->setValue(0);
     box->ensureCursorVisible();
   }
+}
+
+void TBifid_GUI::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && ui->Square != nullptr)
+    RedrawSquare();  // the square's colours follow the palette
 }
 
 void TBifid_GUI::ForgetKeysDown() {

@@ -98,6 +98,7 @@ class TBifid_GUI : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void RedrawSquare();
@@ -134,6 +135,12 @@ namespace kestrune {
 // Shows an error's message the way the program reports every failure: a stop icon, one OK button, the
 // application's name as caption, and a full stop added when the message ends in a character after ".".
 void ShowException(QWidget* parent, const std::exception& error);
+
+// Places the main window inside the available area of its screen, the window manager's frame included:
+// where the form was made to open when that fits, else moved as little as it takes. On a screen smaller
+// than the form the window fills the area and its contents scroll, each control where the form puts it.
+// Call before the window is first shown, and again once the window manager has framed it.
+void FitOnScreen(TBifid_GUI& form);
 
 // Shows text in a text box the way every redraw does: the text replaced whole (skipped when it is already
 // there) and the caret put after it.

@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,29 @@ inline QMainWindow* FindBench() {
     if (window->objectName() == QLatin1StringView("BenchWindow")) return static_cast<QMainWindow*>(window);
   }
   return nullptr;
+}
+
+// Calls visit once for every combination of front tabs of the bench's panels: each tab bar that stacks
+// panels has each of its tabs in front in turn, with every choice of the others. front names the tabs in
+// front ("Period+Notes").
+inline void ForEveryFrontTab(QMainWindow* bench, const std::function<void(const QString& front)>& visit) {
+  QList<QTabBar*> bars;
+  for (QTabBar* bar : bench->findChildren<QTabBar*>()) {
+    if (bar->isVisibleTo(bench) && bar->count() > 1) bars << bar;
+  }
+  std::function<void(qsizetype, QStringList)> walk = [&](qsizetype at, QStringList names) {
+    if (at == bars.size()) {
+      QApplication::processEvents();
+      visit(names.join(u'+'));
+      return;
+    }
+    for (int tab = 0; tab < bars[at]->count(); ++tab) {
+      bars[at]->setCurrentIndex(tab);
+      walk(at + 1, names << bars[at]->tabText(tab).remove(u'&'));
+      names.removeLast();
+    }
+  };
+  walk(0, {});
 }
 
 // English prose written for the bench tests, and a keyword square (LANTERN along rows) to encipher it.

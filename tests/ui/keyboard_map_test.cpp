@@ -1,6 +1,6 @@
 // The keys of both windows: every shortcut of the README's table pressed in every window it names, the
 // menus that show each, Help > Keyboard listing them all, and access keys that no two controls of the
-// bench share, with either tab in front.
+// bench share, with every combination of tabs in front.
 // SPDX-License-Identifier: MIT
 #include "ui/bench/keyboard_map.h"
 
@@ -165,10 +165,14 @@ class KeyboardMapTest : public QObject, public FormDriver {
         {"Ctrl+5", {[] {}, [] { QCOMPARE(QApplication::focusWidget()->objectName(), "BenchNotes"); }}},
         {"Ctrl+6",
          {[] {},
-          [this] { QVERIFY(bench->findChild<QWidget*>("BoardView")->isAncestorOf(QApplication::focusWidget())); }}},
+          [this] {
+            QVERIFY(bench->findChild<QWidget*>("BoardView")->isAncestorOf(QApplication::focusWidget()));
+          }}},
         {"Ctrl+7",
          {[] {},
-          [this] { QVERIFY(bench->findChild<QWidget*>("SearchView")->isAncestorOf(QApplication::focusWidget())); }}},
+          [this] {
+            QVERIFY(bench->findChild<QWidget*>("SearchView")->isAncestorOf(QApplication::focusWidget()));
+          }}},
         // With no ciphertext the search says why it cannot start, in its panel brought to the front.
         {"F5",
          {[] {},
@@ -285,19 +289,22 @@ class KeyboardMapTest : public QObject, public FormDriver {
   }
 
   // No two controls in view share an access key: the menu titles, every label, button and group title
-  // of the bench, and the panel tabs, with each tab in front; within each menu, its entries.
+  // of the bench, and the panel tabs, with every combination of tabs in front; within each menu, its
+  // entries.
   void accessKeysApart() {
     OpenBench();
-    for (const char* front : {"PeriodDock", "CribDock"}) {
-      bench->findChild<QDockWidget*>(front)->raise();
-      QApplication::processEvents();
+    int combinations = 0;
+    ForEveryFrontTab(bench, [&](const QString& front) {
+      ++combinations;
+      if (QTest::currentTestFailed()) return;
       std::map<QChar, QString> taken;
       const auto take = [&](const QString& caption, const QString& who) {
         const QChar key = AccessKey(caption);
         if (key.isNull()) return;
         const auto [at, fresh] = taken.emplace(key, who);
-        QVERIFY2(fresh, qPrintable(QStringLiteral("Alt+%1: %2 and %3 with %4 in front")
-                                       .arg(key, at->second, who, QString::fromLatin1(front))));
+        QVERIFY2(fresh,
+                 qPrintable(
+                     QStringLiteral("Alt+%1: %2 and %3 with %4 in front").arg(key, at->second, who, front)));
       };
       for (QAction* title : bench->menuBar()->actions()) take(title->text(), "menu " + title->text());
       for (QWidget* widget : bench->findChildren<QWidget*>()) {
@@ -312,8 +319,10 @@ class KeyboardMapTest : public QObject, public FormDriver {
           for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab " + tabs->tabText(i));
         }
       }
-      if (QTest::currentTestFailed()) return;
-    }
+    });
+    if (QTest::currentTestFailed()) return;
+    // Period, Cribs, Board and Search stacked in one place.
+    QVERIFY(combinations >= 4);
     for (QMenu* menu : bench->menuBar()->findChildren<QMenu*>()) {
       std::map<QChar, QString> taken;
       for (QAction* action : menu->actions()) {

@@ -8,11 +8,14 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -36,6 +39,56 @@
 #include "ui/main_form.h"
 
 namespace kestrune {
+
+namespace {
+
+// A panel's scroll area, which sizes the panel itself: as wide as the view, and as tall as the view or
+// the least height the panel can take at that width. A panel with a wrapping label would otherwise be
+// given the height it would like, and scroll while its lists could still shrink.
+class PanelScroll : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    Fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) Fit();
+    return handled;
+  }
+
+ private:
+  void Fit() {
+    QWidget* page = widget();
+    if (page == nullptr || fitting_) return;
+    fitting_ = true;
+    const QSize view = maximumViewportSize();
+    const QSize least = page->minimumSizeHint().expandedTo(page->minimumSize());
+    const auto heightFor = [&](int width) {
+      const QLayout* layout = page->layout();
+      return layout != nullptr && layout->hasHeightForWidth()
+                 ? std::max(least.height(), layout->totalMinimumHeightForWidth(width))
+                 : least.height();
+    };
+    int width = std::max(view.width(), least.width());
+    int height = heightFor(width);
+    if (height > view.height()) {  // the vertical scroll bar takes its room
+      width = std::max(view.width() - verticalScrollBar()->sizeHint().width(), least.width());
+      height = heightFor(width);
+    }
+    page->resize(
+        width, std::max(height, view.height() -
+                                    (width > view.width() ? horizontalScrollBar()->sizeHint().height() : 0)));
+    fitting_ = false;
+  }
+
+  bool fitting_ = false;
+};
+
+}  // namespace
 
 BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent), form_(form) {
   setObjectName(QStringLiteral("BenchWindow"));
@@ -131,7 +184,8 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   // As wide as the key panel's controls, so that only a small screen makes it scroll.
   resizeDocks({keyDock}, {keyGrid_->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)},
               Qt::Horizontal);
-  resizeDocks({periodDock}, {300}, Qt::Vertical);
+  // High enough that each panel's main action shows without scrolling on a laptop's screen.
+  resizeDocks({periodDock}, {330}, Qt::Vertical);
 
   connect(keyGrid_, &KeyGrid::cellEdited, &form_, &TBifid_GUI::SetCell);
   connect(keyGrid_, &KeyGrid::squareFilled, &form_,
@@ -209,15 +263,9 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
             periodView_->setSearchNote(note, from);
           });
   connect(notes_, &QPlainTextEdit::textChanged, this, [this] { form_.SetNotes(notes_->Notes()); });
-  // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    for (QWidget* up = now; up != nullptr && up != this; up = up->parentWidget()) {
-      if (auto* scroll = qobject_cast<QScrollArea*>(up); scroll != nullptr && scroll->widget() != now) {
-        scroll->ensureWidgetVisible(now, 8, 8);
-        break;
-      }
-    }
-  });
+  // On a small screen a panel scrolls; the control the keyboard moves to is scrolled into view (see
+  // eventFilter), and nothing else moves a panel under the pointer.
+  qApp->installEventFilter(this);
 
   connect(&form_, &TBifid_GUI::StateChanged, this, &BenchWindow::StateChanged);
   connect(&form_, &TBifid_GUI::ExtrasChanged, this, &BenchWindow::ExtrasChanged);
@@ -233,6 +281,7 @@ BenchWindow::~BenchWindow() {
   disconnect(searchDock_, nullptr, this, nullptr);
   disconnect(searchView_, nullptr, this, nullptr);
   disconnect(keywordView_, nullptr, this, nullptr);
+  qApp->removeEventFilter(this);
   for (const LiveView& live : views_) {
     live.widget->removeEventFilter(this);
     if (live.dock != nullptr) disconnect(live.dock, nullptr, this, nullptr);
@@ -283,9 +332,8 @@ QDockWidget* BenchWindow::AddDock(QWidget* view, const QString& title, const cha
   dock->setObjectName(QLatin1StringView(objectName));
   // Each panel scrolls rather than hold the window larger than a small screen; on a large one the panel
   // fills its place and shows no scroll bar.
-  auto* scroll = new QScrollArea(dock);
+  auto* scroll = new PanelScroll(dock);
   scroll->setObjectName(QLatin1StringView(objectName) + QStringLiteral("Scroll"));
-  scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setMinimumSize(80, 60);
@@ -433,14 +481,14 @@ void BenchWindow::PlaceBeside(const QWidget& mainWindow) {
     x = main.right() + 1;
   } else if (leftRoom >= size.width()) {
     x = main.left() - size.width() - frameWidth;
-  } else if (std::max(rightRoom, leftRoom) >= smallest.width()) {
+  } else if (std::max(rightRoom, leftRoom) >= std::max(smallest.width(), ComfortableWidth)) {
     // Narrower than it would like, but beside the main window rather than over it.
     size.setWidth(std::max(rightRoom, leftRoom));
     x = rightRoom >= leftRoom ? main.right() + 1 : area.left();
   } else {
     x = area.right() + 1 - size.width() - frameWidth;
   }
-  x = std::max(x, area.left());
+  x = std::max(std::min(x, area.right() + 1 - size.width() - frameWidth), area.left());
   const int outerHeight = size.height() + frame.top() + frame.bottom();
   const int y = std::clamp(main.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outerHeight));
   resize(size);
@@ -541,6 +589,23 @@ void BenchWindow::ExtrasChanged() {
 }
 
 bool BenchWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    // Only the keyboard scrolls a panel to the control it moves to: a click, or a view that takes the
+    // focus itself when results arrive, leaves the panel where the user put it.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    auto* now = qobject_cast<QWidget*>(watched);
+    if (now != nullptr && now->window() == this &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason)) {
+      for (QWidget* up = now->parentWidget(); up != nullptr && up != this; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+          scroll->ensureWidgetVisible(now, 8, 8);
+          break;
+        }
+      }
+    }
+    return false;
+  }
   if (event->type() == QEvent::Show) {
     for (LiveView& view : views_) {
       if (view.widget == watched && view.stale && view.dockShown) Refresh(view);

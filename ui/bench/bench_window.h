@@ -43,12 +43,15 @@ class BenchWindow : public QMainWindow {
 
   // Sizes and moves the window, before it is first shown, to stand beside mainWindow inside the available
   // area of mainWindow's screen, its frame included: right of it where there is room, else left of it,
-  // narrower than PreferredSize when that makes it fit, else overlapping it at the screen's right edge.
+  // narrower than PreferredSize (down to ComfortableWidth) when that makes it fit, else overlapping it at
+  // the screen's right edge.
   // Never larger than the area. The window's minimum size (its panels scroll) lets it be maximised on a
   // 1366 x 768 screen, and on a 1920 x 1080 one at twice the scale.
   void PlaceBeside(const QWidget& mainWindow);
 
   static constexpr QSize PreferredSize{1240, 780};
+  // Narrower than this, the bench would rather overlap the main window than stand beside it.
+  static constexpr int ComfortableWidth = 760;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

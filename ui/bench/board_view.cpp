@@ -129,7 +129,7 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
          "plaintext each reads. Choosing one previews it; Enter applies it."));
   auto* startsLabel = new QLabel(tr("&Starting squares:"));
   startsLabel->setBuddy(startList_);
-  applyStart_ = new QPushButton(tr("Apply t&his start"));
+  applyStart_ = new QPushButton(tr("&Apply this start"));
   applyStart_->setObjectName(QStringLiteral("BoardApplyStart"));
   applyStart_->setEnabled(false);
   applyStart_->setAccessibleName(tr("Apply start"));

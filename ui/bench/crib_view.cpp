@@ -284,7 +284,8 @@ CribView::CribView(QWidget* parent) : QWidget(parent) {
   placements->addWidget(list_, 3);
   placements->addLayout(applyRow);
   placements->addWidget(equations_, 2);
-  auto* keptButtons = new QHBoxLayout;
+  // One above the other: the kept list's column stays narrow on a small screen.
+  auto* keptButtons = new QVBoxLayout;
   keptButtons->addWidget(keep_);
   keptButtons->addWidget(remove_);
   auto* keptColumn = new QVBoxLayout;

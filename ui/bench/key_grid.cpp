@@ -20,6 +20,7 @@
 
 #include "core/keyword_square.h"
 #include "core/square_facts.h"
+#include "ui/bench/legible_colour.h"
 
 namespace kestrune {
 
@@ -49,11 +50,13 @@ class CellDelegate : public QStyledItemDelegate {
     QColor paper = palette.color(QPalette::Base);
     QColor ink = palette.color(QPalette::Text);
     if (look & Repeated) {
-      paper = QColor(0xf8, 0xd0, 0xcc);
+      paper = Tinted(QColor(0xf8, 0xd0, 0xcc), palette);
       ink = QColor(0xa5, 0x1d, 0x1d);
     }
     if (look & Previewed) ink = QColor(0x6e, 0x6e, 0x6e);
-    if (look & Highlighted) paper = QColor(0xff, 0xe0, 0x66);
+    if (look & Highlighted) paper = Tinted(QColor(0xff, 0xe0, 0x66), palette);
+    // Each mark keeps its hue in a dark palette too, light enough there to read.
+    ink = Legible(ink, paper);
     painter->fillRect(option.rect, paper);
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty())

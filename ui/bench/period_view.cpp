@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "core/period_trust.h"
+#include "ui/bench/legible_colour.h"
 
 namespace kestrune {
 
@@ -67,9 +68,10 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
       tr("How strongly the ciphertext points at each period, and the choice of the period to use."));
 
   bars_ = new QBarSet(tr("Evidence"));
-  bars_->setColor(BarColour);
-  bars_->setBorderColor(BarColour.darker(130));
-  bars_->setSelectedColor(StrongestColour);
+  // The chart keeps its light paper in either palette; its bars stand out from it.
+  bars_->setColor(Legible(BarColour, Qt::white));
+  bars_->setBorderColor(Legible(BarColour, Qt::white).darker(130));
+  bars_->setSelectedColor(Legible(StrongestColour, Qt::white));
   for (int category = 0; category < CategoryCount; ++category) bars_->append(0.0);
   // Bars lie on their side: the period labels then stand one under the other, readable however narrow
   // the view, and in the same order as the list beside the chart.
@@ -113,7 +115,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   chartView_->setObjectName(QStringLiteral("PeriodChart"));
   chartView_->setRenderHint(QPainter::Antialiasing);
   chartView_->setFocusPolicy(Qt::NoFocus);  // the list beside it holds the same figures for the keyboard
-  chartView_->setMinimumSize(240, 220);
+  // Small enough that the period's buttons beside it show without scrolling on a laptop's screen.
+  chartView_->setMinimumSize(160, 130);
   chartView_->setAccessibleName(tr("Period evidence chart"));
   chartView_->setAccessibleDescription(
       tr("Bars of the evidence for each period from 2 to 20 and for the whole message as one group. The "
@@ -138,6 +141,8 @@ PeriodView::PeriodView(QWidget* parent) : QWidget(parent) {
   candidates_->setUniformRowHeights(true);
   candidates_->setAllColumnsShowFocus(true);
   candidates_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Every column as wide as its text; a narrow panel gives the list a scroll bar of its own.
+  candidates_->header()->setStretchLastSection(false);
   candidates_->setAccessibleName(tr("Candidate periods"));
   candidates_->setAccessibleDescription(
       tr("Periods 2 to 20 and the whole message, strongest evidence first; each row's tip tells how many "

@@ -4,6 +4,7 @@
 #include "ui/bench/search_view.h"
 
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -266,7 +267,7 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
   limit_->setSuffix(tr(" s"));
   limit_->setAccessibleName(tr("Time limit"));
   limit_->setAccessibleDescription(tr("How long a search may run before it gives up, in seconds."));
-  auto* limitLabel = new QLabel(tr("&Limit:"));
+  auto* limitLabel = new QLabel(tr("Li&mit:"));
   limitLabel->setBuddy(limit_);
 
   progress_ = new QProgressBar;
@@ -334,13 +335,19 @@ SearchView::SearchView(QWidget* parent) : QWidget(parent) {
   takeChosen_->setAccessibleDescription(
       tr("Writes only the selected cells of the chosen square into the key square, as one step."));
 
-  auto* controls = new QHBoxLayout;
-  controls->addWidget(search_);
-  controls->addWidget(settle_);
-  controls->addWidget(stop_);
-  controls->addWidget(limitLabel);
-  controls->addWidget(limit_);
-  controls->addWidget(progress_, 1);
+  // The buttons on one line and the limit with the progress under them: narrow enough for the panel
+  // on a small screen, with the preview square beside.
+  auto* controls = new QGridLayout;
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(search_);
+  buttons->addWidget(settle_);
+  buttons->addWidget(stop_);
+  buttons->addStretch(1);
+  controls->addLayout(buttons, 0, 0, 1, 3);
+  controls->addWidget(limitLabel, 1, 0);
+  controls->addWidget(limit_, 1, 1);
+  controls->addWidget(progress_, 1, 2);
+  controls->setColumnStretch(2, 1);
   auto* left = new QVBoxLayout;
   left->addLayout(controls);
   left->addWidget(note_);

@@ -1,21 +1,53 @@
 // The bench's status line: square facts from the core, put into words.
 #include "ui/bench/status_line.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QToolButton>
 #include <algorithm>
 #include <cstring>
 
 #include "core/square_facts.h"
+#include "ui/bench/legible_colour.h"
 
 namespace kestrune {
 
 namespace {
 
-QLabel* NewLabel(QWidget* parent, const char* objectName, const QString& name, const QString& description) {
-  auto* label = new QLabel(parent);
+// A one-line label that shows as much of its text as its width allows, cut with "…" and the whole text
+// in its tooltip when the window is narrow. Its wished size stays put when given one (preferred), so that a
+// new text lays nothing out again.
+class ElidingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize preferred;
+  QSize sizeHint() const override { return preferred.isValid() ? preferred : QLabel::sizeHint(); }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 10, QLabel::minimumSizeHint().height()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect room = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    if (shown == text()) {
+      QLabel::paintEvent(event);
+      setToolTip(QString());
+      return;
+    }
+    setToolTip(text());
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, int(alignment() | Qt::TextSingleLine), shown);
+  }
+};
+
+template <typename Label = QLabel>
+Label* NewLabel(QWidget* parent, const char* objectName, const QString& name, const QString& description) {
+  auto* label = new Label(parent);
   label->setObjectName(QLatin1StringView(objectName));
   label->setTextFormat(Qt::PlainText);
   label->setAccessibleName(name);
@@ -31,14 +63,17 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
   setObjectName(QStringLiteral("BenchStatus"));
   setSizeGripEnabled(true);
   auto* box = new QWidget(this);
-  missing_ = NewLabel(box, "StatusMissing", tr("Letters not in the square"),
-                      tr("The ciphertext letters that stand in no cell of the key square yet."));
+  auto* missing =
+      NewLabel<ElidingLabel>(box, "StatusMissing", tr("Letters not in the square"),
+                             tr("The ciphertext letters that stand in no cell of the key square yet."));
+  missing_ = missing;
   fixed_ = NewLabel(box, "StatusFixed", tr("Fixed plaintext"),
                     tr("How many plaintext positions the square fixes so far, of all of them."));
-  pasteNote_ = NewLabel(box, "StatusPasteNote", tr("Paste note"),
-                        tr("Says how many lower-case letters the last paste held; only capitals are read as "
-                           "ciphertext."));
-  pasteNote_->setStyleSheet(QStringLiteral("color: #8a4b00;"));
+  pasteNote_ = NewLabel<ElidingLabel>(
+      box, "StatusPasteNote", tr("Paste note"),
+      tr("Says how many lower-case letters the last paste held; only capitals are read as "
+         "ciphertext."));
+  ShowNoteColour();
   counts_ = NewLabel(box, "StatusCounts", tr("Letter counts"),
                      tr("How often each letter occurs in the ciphertext."));
   counts_->setWordWrap(true);
@@ -66,11 +101,14 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
       height);
   QString alphabet;
   for (char c = 'A'; c <= 'Z'; ++c) alphabet += QLatin1Char(c) + QStringLiteral(" ");
-  missing_->setFixedSize(
-      std::max(metrics.horizontalAdvance(tr("Not in the square: %1").arg(alphabet.trimmed())),
-               metrics.horizontalAdvance(tr("Every ciphertext letter has a cell"))) +
-          metrics.averageCharWidth() * 2,
-      height);
+  // On a narrow screen it gives way, cut with its whole text in the tooltip.
+  missing->preferred =
+      QSize(std::max(metrics.horizontalAdvance(tr("Not in the square: %1").arg(alphabet.trimmed())),
+                     metrics.horizontalAdvance(tr("Every ciphertext letter has a cell"))) +
+                metrics.averageCharWidth() * 2,
+            height);
+  missing->setFixedHeight(height);
+  missing->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto* layout = new QGridLayout(box);
   layout->setContentsMargins(4, 0, 4, 0);
@@ -120,6 +158,19 @@ void StatusLine::refresh(const bifid::SolverState& state) {
     cipher_ = cipher;
     if (countsButton_->isChecked()) ShowCounts();
   }
+}
+
+void StatusLine::ShowNoteColour() {
+  // A brown that warns, fitted to the palette's window colour the label is drawn on.
+  QPalette colours = pasteNote_->palette();
+  colours.setColor(QPalette::WindowText,
+                   Legible(QColor(0x8a, 0x4b, 0x00), palette().color(QPalette::Window)));
+  pasteNote_->setPalette(colours);
+}
+
+void StatusLine::changeEvent(QEvent* event) {
+  QStatusBar::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ShowNoteColour();
 }
 
 void StatusLine::ShowCounts() {

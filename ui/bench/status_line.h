@@ -23,8 +23,14 @@ class StatusLine : public QStatusBar {
 
   void refresh(const bifid::SolverState& state);
 
+ protected:
+  // A new palette (a dark desktop) recolours the paste note.
+  void changeEvent(QEvent* event) override;
+
  private:
   void ShowCounts();
+  // Colours the paste note for the palette in use.
+  void ShowNoteColour();
 
   QLabel* missing_;
   QLabel* fixed_;

@@ -17,6 +17,7 @@
 
 #include "core/decipher.h"
 #include "core/worksheet.h"
+#include "ui/bench/legible_colour.h"
 
 namespace kestrune {
 
@@ -557,14 +558,18 @@ const QImage& WorksheetView::CellImage(char c, std::uint8_t style) {
     const qreal ratio = canvas_.devicePixelRatio();
     cell = QImage(QSize(charWidth_, lineHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
     cell.setDevicePixelRatio(ratio);
-    cell.fill(look.paper != 0 ? QColor::fromRgb(look.paper) : palette().color(QPalette::Base));
+    // Fitted to the palette: a dark one gets dark papers and inks light enough to read on them.
+    const QColor paper =
+        look.paper != 0 ? Tinted(QColor::fromRgb(look.paper), palette()) : palette().color(QPalette::Base);
+    cell.fill(paper);
     if (c != ' ') {
       QPainter painter(&cell);
       QFont font = font_;
       font.setBold(look.face == 1);
       font.setItalic(look.face == 2);
       painter.setFont(font);
-      painter.setPen(look.ink != 0 ? QColor::fromRgb(look.ink) : palette().color(QPalette::Text));
+      painter.setPen(look.ink != 0 ? Legible(QColor::fromRgb(look.ink), paper)
+                                   : palette().color(QPalette::Text));
       painter.drawText(QPointF(0, ascent_), QString(QLatin1Char(c)));
     }
   }
@@ -653,7 +658,7 @@ void WorksheetView::paintEvent(QPaintEvent* event) {
         const QRect cell = characterRect(row, column);
         painter.fillRect(
             QRect(cell.left() + 1, cell.bottom() - (fixed ? 2 : 1), cell.width() - 2, fixed ? 3 : 2),
-            fixed ? QColor(PreviewInk) : QColor(FixedInk));
+            Legible(fixed ? QColor(PreviewInk) : QColor(FixedInk), base));
       }
     }
   }
