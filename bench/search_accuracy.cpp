@@ -2,7 +2,8 @@
 // the search's speed on one core, the share of texts solved within a time on two threads, with cells fixed,
 // the period settled by search, and the decisive test's false positives.
 // Usage: search_accuracy [PART] [TRIALS] [SEED]   (PART: all, speed, solve, solve150, solve200, solve300,
-//        short, short60 .. short150, fixed, cribs, cribs60, cribs80, decisive, period, period100, period150,
+//        short, short60 .. short150, fixed, cribs, cribs60, cribs80, decisive, decisive80 .. decisive150,
+//        period, period100, period150,
 //        false, calibrate; defaults: all, 40, 1)
 // Times are CPU times of one thread: the machine this runs on is shared, so wall-clock times would measure
 // the other work. A run "on two threads" is two independent searches of different seeds, as the bench's
@@ -153,6 +154,12 @@ struct Outcome {
 // One search, its best square watched: the proposals after which it first read at least 90 % right (-1 for
 // never), and the result.
 std::pair<double, bifid::SearchResult> Watched(const Sample& sample, const bifid::SearchRequest& request) {
+  if (std::getenv("KESTRUNE_SEARCH_BEFORE") != nullptr) {
+    // The earlier search, for comparison: it has no progress to watch, so solved counts at its end.
+    const bifid::SearchResult result = before::SearchSquare(request, never);
+    const bool solved = RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain) >= SolvedShare;
+    return {solved ? double(result.Steps) : -1, result};
+  }
   double solvedAt = -1;
   double lastScore = NAN;
   const bifid::SearchResult result =
@@ -252,13 +259,14 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
 
 // The decisive test on runs that may end anywhere: at the true period, one search each, texts of 80 to 150
 // letters; how many decisive squares read under 90 % right, and how many solved runs turned decisive.
-void DecisiveTable(const std::string& text, double speed, int trials, std::uint64_t seed, double seconds) {
+void DecisiveTable(const std::string& text, double speed, int trials, std::uint64_t seed, double seconds,
+                   const std::vector<int>& lengths) {
   std::mt19937 random(unsigned(seed * 113 + 5));
   const auto budget = std::int64_t(seconds * speed);
   int runs = 0, wrong = 0, decisiveAll = 0, solvedLong = 0, decisiveLong = 0;
   std::printf("Decisive on wrong squares: one search of %.1f s a text, true period, %d texts a length\n",
               seconds, trials);
-  for (int letters : {80, 100, 120, 150}) {
+  for (int letters : lengths) {
     int solved = 0, decisive = 0, wrongHere = 0;
     for (int t = 0; t < trials; ++t) {
       const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
@@ -419,7 +427,10 @@ int main(int argc, char** argv) {
   if (all || part == "fixed") SolveTable(text, speed, trials, seed, 80, 2, 8);
   if (all || part == "cribs" || part == "cribs80") SolveTable(text, speed, trials, seed, 80, 2, 0, 10, 1);
   if (all || part == "cribs" || part == "cribs60") SolveTable(text, speed, trials, seed, 60, 10, 0, 10, 1);
-  if (all || part == "decisive") DecisiveTable(text, speed, trials, seed, 3);
+  if (all || part == "decisive") DecisiveTable(text, speed, trials, seed, 2, {80, 100, 120, 150});
+  for (int letters : {80, 100, 120, 150}) {
+    if (part == "decisive" + std::to_string(letters)) DecisiveTable(text, speed, trials, seed, 2, {letters});
+  }
   if (all || part == "period" || part == "period150") SettleTable(text, speed, trials, seed, 150, 30);
   if (all || part == "period" || part == "period100") SettleTable(text, speed, trials, seed, 100, 60);
   if (all || part == "false") FalsePositives(text, speed, trials, seed, 2);

@@ -127,6 +127,9 @@ Schedule ScheduleFor(std::int64_t /*letters*/) { return {1.8, 120000, 20}; }
 // of what finding it took.
 constexpr std::int64_t PolishSteps = 30000;
 
+// Cycles in a row that find nothing better before the search starts afresh from a random square.
+constexpr int StaleCyclesBeforeFreshStart = 2;
+
 // What a crib letter that does not read at its place costs, in cost units: four windows' worth of a rare
 // tetragram, so that early on (hot) the search may pass through squares that break a crib, and as it cools
 // only squares that keep every crib remain.
@@ -202,6 +205,7 @@ class Annealer {
     if (free_.size() < 2 || windows_ == 0) return 0;
     if (IsDecisive(bestCost_, decisiveCost)) return 0;
     bool improved = false;  // in this cycle
+    int staleCycles = 0;    // cycles in a row that found nothing better
     const std::array<double, AcceptLevels>& minusLog = AcceptTable();
     Sync();
     while (maxSteps == 0 || steps < maxSteps) {
@@ -234,10 +238,12 @@ class Annealer {
         // one that found nothing better by a fresh start, since a square that reads partly right can hold
         // the search for good.
         cycleStep = 0;
-        if (improved || polishLeft >= 0) {
+        staleCycles = improved ? 0 : staleCycles + 1;
+        if (staleCycles < StaleCyclesBeforeFreshStart || polishLeft >= 0) {
           cells_ = best_;
         } else {
           Shuffle();
+          staleCycles = 0;
         }
         Sync();
         cost_ = KeptCost();
