@@ -28,6 +28,7 @@
 #include "bench/search_before.h"
 #include "core/decipher.h"
 #include "core/period_finder.h"
+#include "core/search_scoring.h"
 #include "core/square_search.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
