@@ -2,7 +2,9 @@
 // the search's speed on one core, the share of texts solved within a time on two threads, with cells fixed,
 // the period settled by search, and the decisive test's false positives.
 // Usage: search_accuracy [PART] [TRIALS] [SEED]   (PART: all, speed, solve, solve150, solve200, solve300,
-//        fixed, period, period150, period200, false, calibrate; defaults: all, 40, 1)
+//        short, short60 .. short150, fixed, cribs, cribs60, cribs80, decisive, decisive80 .. decisive150,
+//        period, period100, period150,
+//        false, calibrate; defaults: all, 40, 1)
 // Times are CPU times of one thread: the machine this runs on is shared, so wall-clock times would measure
 // the other work. A run "on two threads" is two independent searches of different seeds, as the bench's
 // search view runs them, and takes as long as the quicker of the two to turn decisive; its time is its
@@ -20,10 +22,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/search_before.h"
 #include "core/decipher.h"
 #include "core/period_finder.h"
+#include "core/search_scoring.h"
 #include "core/square_search.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
@@ -90,60 +95,133 @@ double Quantile(std::vector<double> values, double q) {
 const std::atomic<bool> never{false};
 
 // Proposals per second of one thread: a search that cannot turn decisive (a wrong period) for a fixed count.
-double MeasureSpeed(const std::string& text, int letters, std::mt19937& random) {
+// The searcher is today's or the earlier one.
+template <typename Searcher>
+double MeasureSpeed(const std::string& text, int letters, std::mt19937& random, Searcher search,
+                    std::int64_t steps = 2'000'000) {
   const Sample sample = MakeSample(text, letters, 7, random);
   bifid::SearchRequest request;
   request.CipherText = sample.Cipher;
   request.Period = 8;
   std::fill(request.Fixed, request.Fixed + 25, bifid::EmptyCell);
-  request.MaxSteps = 2'000'000;
+  request.MaxSteps = steps;
   const double start = CpuSeconds();
-  const bifid::SearchResult result = bifid::SearchSquare(request, never);
+  const bifid::SearchResult result = search(request, never);
   return double(result.Steps) / (CpuSeconds() - start);
+}
+
+double MeasureSpeed(const std::string& text, int letters, std::mt19937& random) {
+  return MeasureSpeed(text, letters, random, [](const bifid::SearchRequest& r, const std::atomic<bool>& s) {
+    return bifid::SearchSquare(r, s);
+  });
+}
+
+// Today's search against the earlier one, in turns on the same texts so that the machine's other work falls
+// on both alike: the median of rounds.
+void SpeedSideBySide(const std::string& text, int rounds, std::uint64_t seed) {
+  std::printf("Proposals per second on one core, median of %d rounds (a text of each length a round):\n",
+              rounds);
+  for (int letters : {80, 150, 300, 800}) {
+    std::vector<double> now, earlier;
+    std::mt19937 random(unsigned(seed * 17 + std::uint64_t(letters)));
+    const std::int64_t steps = 300'000'000 / (letters + 50);
+    for (int round = 0; round < rounds; ++round) {
+      std::mt19937 same = random;
+      now.push_back(MeasureSpeed(
+          text, letters, random,
+          [](const bifid::SearchRequest& r, const std::atomic<bool>& s) { return bifid::SearchSquare(r, s); },
+          steps));
+      earlier.push_back(MeasureSpeed(
+          text, letters, same,
+          [](const bifid::SearchRequest& r, const std::atomic<bool>& s) {
+            return before::SearchSquare(r, s);
+          },
+          steps));
+    }
+    std::printf("  %3d letters: today %9.0f, earlier %9.0f, ratio %.2f\n", letters, Median(now),
+                Median(earlier), Median(now) / Median(earlier));
+    std::fflush(stdout);
+  }
 }
 
 struct Outcome {
   bool Solved = false;
+  bool Decisive = false;       // a thread returned a decisive square
   bool WrongDecisive = false;  // a decisive square that reads under 90 % right
   double Steps = 0;            // proposals until solved on the quicker thread (the budget when unsolved)
   double Score = 0;
 };
 
-// Two searches of different seeds, the second stopped where the first turned decisive and solved.
-Outcome SolveOnThreads(const Sample& sample, const char* fixed, std::int64_t budget, std::uint64_t seed) {
+// One search, its best square watched: the proposals after which it first read at least 90 % right (-1 for
+// never), and the result.
+std::pair<double, bifid::SearchResult> Watched(const Sample& sample, const bifid::SearchRequest& request) {
+  if (std::getenv("KESTRUNE_SEARCH_BEFORE") != nullptr) {
+    // The earlier search, for comparison: it has no progress to watch, so solved counts at its end.
+    const bifid::SearchResult result = before::SearchSquare(request, never);
+    const bool solved = RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain) >= SolvedShare;
+    return {solved ? double(result.Steps) : -1, result};
+  }
+  double solvedAt = -1;
+  double lastScore = NAN;
+  const bifid::SearchResult result =
+      bifid::SearchSquare(request, never, [&](const bifid::SearchResult& best) {
+        if (solvedAt >= 0 || best.Score == lastScore) return;
+        lastScore = best.Score;
+        if (RightShare(sample.Cipher, sample.Period, best.Square, sample.Plain) >= SolvedShare)
+          solvedAt = double(best.Steps);
+      });
+  if (solvedAt < 0 && RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain) >= SolvedShare)
+    solvedAt = double(result.Steps);
+  return {solvedAt, result};
+}
+
+// Two searches of different seeds, as the search view runs them: solved when either's best square reads 90 %
+// right, after as many proposals as the quicker needed.
+Outcome SolveOnThreads(const Sample& sample, const char* fixed, const std::vector<bifid::PlacedCrib>& cribs,
+                       std::int64_t budget, std::uint64_t seed, int threads = Threads) {
   Outcome outcome;
   outcome.Steps = double(budget);
-  std::int64_t limit = budget;
-  for (int thread = 0; thread < Threads; ++thread) {
+  outcome.Score = -99;
+  for (int thread = 0; thread < threads; ++thread) {
     bifid::SearchRequest request;
     request.CipherText = sample.Cipher;
     request.Period = sample.Period;
     std::copy(fixed, fixed + 25, request.Fixed);
+    request.Cribs = cribs;
     request.Seed = seed * 7919 + std::uint64_t(thread);
-    request.MaxSteps = limit;
-    const bifid::SearchResult result = bifid::SearchSquare(request, never);
+    request.MaxSteps = budget;
+    const auto [solvedAt, result] = Watched(sample, request);
     const double right = RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain);
-    outcome.Score = std::max(outcome.Score == 0 ? -99 : outcome.Score, result.Score);
+    outcome.Score = std::max(outcome.Score, result.Score);
+    outcome.Decisive = outcome.Decisive || result.Decisive;
     if (result.Decisive && right < SolvedShare) {
       outcome.WrongDecisive = true;
-      if (std::getenv("KS_DEBUG"))
-        std::printf("  decisive at %.2f with %.0f %% right after %lld steps\n", result.Score, right * 100,
-                    (long long)result.Steps);
+      std::printf("  decisive at %.3f with %.0f %% right after %lld steps (period %d, %zu letters)\n",
+                  result.Score, right * 100, (long long)result.Steps, sample.Period, sample.Cipher.size());
     }
-    if (right >= SolvedShare) {
+    if (solvedAt >= 0) {
       outcome.Solved = true;
-      outcome.Steps = std::min(outcome.Steps, double(result.Steps));
-      if (result.Decisive) limit = std::min(limit, result.Steps);
+      outcome.Steps = std::min(outcome.Steps, solvedAt);
     }
   }
   return outcome;
 }
 
+// The 95 % interval of a rate (Wilson's).
+std::pair<double, double> Interval(int hits, int trials) {
+  if (trials == 0) return {NAN, NAN};
+  const double z = 1.96, n = trials, p = hits / n;
+  const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+  const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+  return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
 void SolveTable(const std::string& text, double speed, int trials, std::uint64_t seed, int letters,
-                double seconds, int fixedCells) {
-  std::mt19937 random(unsigned(seed * 1000 + std::uint64_t(letters) + std::uint64_t(fixedCells)));
+                double seconds, int fixedCells, int cribLetters = 0, int threads = Threads) {
+  std::mt19937 random(unsigned(seed * 1000 + std::uint64_t(letters) + std::uint64_t(fixedCells) +
+                               std::uint64_t(cribLetters) * 7));
   const auto budget = std::int64_t(seconds * speed);
-  int solved = 0, wrong = 0;
+  int solved = 0, wrong = 0, decisive = 0;
   std::vector<double> times;
   for (int t = 0; t < trials; ++t) {
     const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
@@ -159,16 +237,73 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
         ++placed;
       }
     }
-    const Outcome outcome = SolveOnThreads(sample, fixed, budget, seed + std::uint64_t(t));
+    std::vector<bifid::PlacedCrib> cribs;
+    if (cribLetters > 0) {
+      const auto offset = std::int32_t(random() % std::size_t(letters - cribLetters + 1));
+      cribs.push_back({sample.Plain.substr(std::size_t(offset), std::size_t(cribLetters)), offset});
+    }
+    const Outcome outcome = SolveOnThreads(sample, fixed, cribs, budget, seed + std::uint64_t(t), threads);
     solved += outcome.Solved;
     wrong += outcome.WrongDecisive;
+    decisive += outcome.Decisive && outcome.Solved;
     times.push_back(outcome.Solved ? outcome.Steps / speed : INFINITY);
   }
+  const auto [low, high] = Interval(solved, trials);
   std::printf(
-      "%4d letters, %2d cells fixed, within %4.1f s: solved %5.1f %% of %d (median %.2f s, 90th pct %.2f s); "
-      "decisive but wrong: %d\n",
-      letters, fixedCells, seconds, 100.0 * solved / trials, trials, Median(times), Quantile(times, 0.9),
-      wrong);
+      "%4d letters, %2d cells fixed, %2d-letter crib, %d thread%s, within %4.1f s: solved %5.1f %% of %d "
+      "(95 %% interval %.1f-%.1f; median %.2f s, 90th pct %.2f s); solved and decisive %d; decisive but "
+      "wrong: %d\n",
+      letters, fixedCells, cribLetters, threads, threads > 1 ? "s" : "", seconds, 100.0 * solved / trials,
+      trials, 100 * low, 100 * high, Median(times), Quantile(times, 0.9), decisive, wrong);
+  std::fflush(stdout);
+}
+
+// The decisive test on runs that may end anywhere: at the true period, one search each, texts of 80 to 150
+// letters; how many decisive squares read under 90 % right, and how many solved runs turned decisive.
+void DecisiveTable(const std::string& text, double speed, int trials, std::uint64_t seed, double seconds,
+                   const std::vector<int>& lengths) {
+  std::mt19937 random(unsigned(seed * 113 + 5));
+  const auto budget = std::int64_t(seconds * speed);
+  int runs = 0, wrong = 0, decisiveAll = 0, solvedLong = 0, decisiveLong = 0;
+  std::printf("Decisive on wrong squares: one search of %.1f s a text, true period, %d texts a length\n",
+              seconds, trials);
+  for (int letters : lengths) {
+    int solved = 0, decisive = 0, wrongHere = 0;
+    for (int t = 0; t < trials; ++t) {
+      const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
+      bifid::SearchRequest request;
+      request.CipherText = sample.Cipher;
+      request.Period = sample.Period;
+      std::fill(request.Fixed, request.Fixed + 25, bifid::EmptyCell);
+      request.Seed = seed * 31337 + std::uint64_t(runs);
+      request.MaxSteps = budget;
+      const bifid::SearchResult result = bifid::SearchSquare(request, never);
+      const double right = RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain);
+      ++runs;
+      solved += right >= SolvedShare;
+      decisive += result.Decisive;
+      if (result.Decisive && right < SolvedShare) {
+        ++wrongHere;
+        std::printf("  decisive at %.3f with %.0f %% right (period %d)\n", result.Score, right * 100,
+                    sample.Period);
+      }
+      if (letters >= 100 && right >= SolvedShare) {
+        ++solvedLong;
+        decisiveLong += result.Decisive;
+      }
+    }
+    wrong += wrongHere;
+    decisiveAll += decisive;
+    std::printf("%4d letters: solved %d of %d, decisive %d, decisive but under 90 %% right %d\n", letters,
+                solved, trials, decisive, wrongHere);
+    std::fflush(stdout);
+  }
+  const auto [low, high] = Interval(decisiveLong, solvedLong);
+  std::printf(
+      "All: %d runs, %d decisive, %d of them under 90 %% right; solved runs at 100 letters and more turned "
+      "decisive: %d of %d (%.1f %%, 95 %% interval %.1f-%.1f)\n",
+      runs, decisiveAll, wrong, decisiveLong, solvedLong, 100.0 * decisiveLong / std::max(solvedLong, 1),
+      100 * low, 100 * high);
   std::fflush(stdout);
 }
 
@@ -218,60 +353,35 @@ void FalsePositives(const std::string& text, double speed, int trials, std::uint
   }
 }
 
-// The period settled by search, as the search view settles it: the candidates 2 to 20 in the order of the
-// period evidence, each stretch of SettleSchedule searched on two threads, until one turns decisive.
+// The period settled by search on one core, as SettlePeriod settles it: candidates 2 to 20, a budget of
+// seconds at the measured speed.
 void SettleTable(const std::string& text, double speed, int trials, std::uint64_t seed, int letters,
                  double seconds) {
   std::mt19937 random(unsigned(seed * 977 + std::uint64_t(letters)));
   int settled = 0, wrong = 0;
-  std::int64_t wrongSearches = 0;
   std::vector<double> times;
   for (int t = 0; t < trials; ++t) {
     const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
-    std::vector<std::int32_t> ranked;
-    for (const bifid::PeriodEvidence& candidate : bifid::RankPeriods(sample.Cipher, 2, 20))
-      ranked.push_back(candidate.Period);
-    double elapsed = 0;
-    std::int32_t found = 0;
-    std::size_t k = 0;
-    for (const bifid::SettleSlice& slice : bifid::SettleSchedule(ranked, seconds)) {
-      const auto budget = std::int64_t(slice.Seconds * speed);
-      double used = double(budget);
-      for (int thread = 0; thread < Threads && found == 0; ++thread) {
-        bifid::SearchRequest request;
-        request.CipherText = sample.Cipher;
-        request.Period = slice.Period;
-        std::fill(request.Fixed, request.Fixed + 25, bifid::EmptyCell);
-        request.Seed = seed * 104729 + std::uint64_t(t) * 1000 + k * 10 + std::uint64_t(thread);
-        request.MaxSteps = budget;
-        const bifid::SearchResult result = bifid::SearchSquare(request, never);
-        if (slice.Period != sample.Period) ++wrongSearches;
-        if (result.Decisive) {
-          found = slice.Period;
-          used = double(result.Steps);
-        }
-      }
-      elapsed += used / speed;
-      ++k;
-      if (found != 0) break;
-    }
-    if (found != sample.Period && std::getenv("KS_DEBUG"))
-      std::printf("  not settled: true period %d ranked %d, found %d\n", sample.Period,
-                  int(std::find(ranked.begin(), ranked.end(), sample.Period) - ranked.begin()) + 1, found);
+    const std::vector<bifid::PeriodSearch> searched = bifid::SettlePeriod(
+        sample.Cipher, 2, 20, seed * 104729 + std::uint64_t(t), std::int64_t(seconds * speed), never);
+    std::int64_t steps = 0;
+    for (const bifid::PeriodSearch& entry : searched) steps += entry.Best.Steps;
+    const bool decisive = !searched.empty() && searched.front().Best.Decisive;
+    const std::int32_t found = decisive ? searched.front().Period : 0;
     if (found == sample.Period) {
       ++settled;
-      times.push_back(elapsed);
+      times.push_back(double(steps) / speed);  // a lower bound: each period's best search only
     } else {
       if (found != 0) ++wrong;
       times.push_back(INFINITY);
     }
   }
+  const auto [low, high] = Interval(settled, trials);
   std::printf(
-      "%4d letters, periods 5-11, candidates 2-20, within %.0f s on %d threads: true period settled in "
-      "%5.1f %% of %d (median %.2f s, 90th pct %.2f s); a wrong period settled: %d (of %lld wrong-period "
-      "searches)\n",
-      letters, seconds, Threads, 100.0 * settled / trials, trials, Median(times), Quantile(times, 0.9), wrong,
-      static_cast<long long>(wrongSearches));
+      "%4d letters, periods 5-11, candidates 2-20, within %.0f s on one core: true period settled in %5.1f "
+      "%% "
+      "of %d (95 %% interval %.1f-%.1f); a wrong period settled: %d\n",
+      letters, seconds, 100.0 * settled / trials, trials, 100 * low, 100 * high, wrong);
   std::fflush(stdout);
 }
 
@@ -305,17 +415,25 @@ int main(int argc, char** argv) {
   const double speed = MeasureSpeed(text, 150, random);
   std::printf("Speed: %.0f proposals per second on one core (150 letters)\n", speed);
   const bool all = part == "all";
-  if (part == "speed") {
-    for (int letters : {80, 150, 300, 800})
-      std::printf("  %d letters: %.0f proposals per second\n", letters, MeasureSpeed(text, letters, random));
-  }
+  if (part == "speed") SpeedSideBySide(text, trials, seed);
   if (part == "calibrate") Calibrate(text, trials * 25, seed);
   if (all || part == "solve" || part == "solve300") SolveTable(text, speed, trials, seed, 300, 1, 0);
   if (all || part == "solve" || part == "solve200") SolveTable(text, speed, trials, seed, 200, 2, 0);
   if (all || part == "solve" || part == "solve150") SolveTable(text, speed, trials, seed, 150, 10, 0);
+  if (all || part == "short" || part == "short150") SolveTable(text, speed, trials, seed, 150, 2, 0, 0, 1);
+  for (int letters : {120, 100, 80, 60}) {
+    if (all || part == "short" || part == "short" + std::to_string(letters))
+      SolveTable(text, speed, trials, seed, letters, 10, 0, 0, 1);
+  }
   if (all || part == "fixed") SolveTable(text, speed, trials, seed, 80, 2, 8);
+  if (all || part == "cribs" || part == "cribs80") SolveTable(text, speed, trials, seed, 80, 2, 0, 10, 1);
+  if (all || part == "cribs" || part == "cribs60") SolveTable(text, speed, trials, seed, 60, 10, 0, 10, 1);
+  if (all || part == "decisive") DecisiveTable(text, speed, trials, seed, 2, {80, 100, 120, 150});
+  for (int letters : {80, 100, 120, 150}) {
+    if (part == "decisive" + std::to_string(letters)) DecisiveTable(text, speed, trials, seed, 2, {letters});
+  }
   if (all || part == "period" || part == "period150") SettleTable(text, speed, trials, seed, 150, 30);
-  if (all || part == "period" || part == "period200") SettleTable(text, speed, trials, seed, 200, 30);
+  if (all || part == "period" || part == "period100") SettleTable(text, speed, trials, seed, 100, 60);
   if (all || part == "false") FalsePositives(text, speed, trials, seed, 2);
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "core/crib_board.h"
 #include "core/period_finder.h"
+#include "core/search_scoring.h"
 #include "core/solver_state.h"
 #include "core/tetragrams.h"
 
@@ -52,24 +53,36 @@ class Random {
   std::array<std::uint64_t, 4> s_{};
 };
 
-// e^x for x <= 0 from additions, multiplications and divisions alone, which IEEE arithmetic rounds alike on
-// every machine: the acceptance test, and with it the whole search, then replays exactly from a seed.
-double PortableExp(double x) {
-  if (x < -700) return 0;
-  // e^x = (e^(x / 2^k))^(2^k) with |x / 2^k| <= 1/2, where a short Taylor series is exact to double
-  // precision.
+// -ln(u) for u in (0, 1] from additions, multiplications and divisions alone, which IEEE arithmetic rounds
+// alike on every machine: the acceptance test, and with it the whole search, then replays exactly from a
+// seed. u = m * 2^-e with m in [1/2, 1), and ln m = 2 atanh((m - 1) / (m + 1)) by its series.
+double PortableMinusLog(double u) {
   int halvings = 0;
-  while (x < -0.5) {
-    x /= 2;
+  while (u < 0.5) {
+    u *= 2;
     ++halvings;
   }
-  double term = 1, sum = 1;
-  for (int n = 1; n <= 14; ++n) {
-    term = term * x / n;
-    sum += term;
+  const double z = (u - 1) / (u + 1), z2 = z * z;
+  double power = z, sum = 0;
+  for (int k = 0; k < 40; ++k) {
+    sum += power / double(2 * k + 1);
+    power *= z2;
   }
-  for (int i = 0; i < halvings; ++i) sum *= sum;
-  return sum;
+  return double(halvings) * 0.6931471805599453 - 2 * sum;
+}
+
+// The acceptance test of a worse square, delta > 0 at temperature T: accept when delta < T * -ln(u) for a
+// uniform u, which is u < e^(-delta / T). u is drawn from 4096 evenly spaced values: -ln(u) is then a table
+// look-up, made once with portable arithmetic so that every machine accepts alike.
+constexpr int AcceptLevels = 4096;
+const std::array<double, AcceptLevels>& AcceptTable() {
+  static const std::array<double, AcceptLevels> table = [] {
+    std::array<double, AcceptLevels> minusLog{};
+    for (int k = 0; k < AcceptLevels; ++k)
+      minusLog[std::size_t(k)] = std::min(40.0, PortableMinusLog((k + 0.5) / AcceptLevels));
+    return minusLog;
+  }();
+  return table;
 }
 
 // Where each plaintext letter's row and column come from: slot 2 * letter + 0 for the row of a ciphertext
@@ -113,6 +126,9 @@ Schedule ScheduleFor(std::int64_t /*letters*/) { return {1.8, 120000, 20}; }
 // that reads as English may still hold a letter or two in wrong cells, which this sets right; a small share
 // of what finding it took.
 constexpr std::int64_t PolishSteps = 30000;
+
+// Cycles in a row that find nothing better before the search starts afresh from a random square.
+constexpr int StaleCyclesBeforeFreshStart = 2;
 
 // What a crib letter that does not read at its place costs, in cost units: four windows' worth of a rare
 // tetragram, so that early on (hot) the search may pass through squares that break a crib, and as it cools
@@ -189,6 +205,9 @@ class Annealer {
     if (free_.size() < 2 || windows_ == 0) return 0;
     if (IsDecisive(bestCost_, decisiveCost)) return 0;
     bool improved = false;  // in this cycle
+    int staleCycles = 0;    // cycles in a row that found nothing better
+    const std::array<double, AcceptLevels>& minusLog = AcceptTable();
+    Sync();
     while (maxSteps == 0 || steps < maxSteps) {
       if (steps % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) break;
       if (polishLeft == 0) break;
@@ -196,11 +215,11 @@ class Annealer {
           start * double(schedule.CycleSteps - cycleStep) / double(schedule.CycleSteps);
       const Move move = Propose(schedule);
       Apply(move);
-      const std::int64_t cost = Cost(cells_);
+      const std::int64_t cost = KeptCost();
       const std::int64_t delta = cost - cost_;
       bool accept = delta <= 0;
-      if (!accept && temperature > 0 && double(delta) < 40 * temperature)
-        accept = random_.Unit() < PortableExp(-double(delta) / temperature);
+      if (!accept && temperature > 0)
+        accept = double(delta) < temperature * minusLog[std::size_t(random_.Below(AcceptLevels))];
       if (accept) {
         cost_ = cost;
         if (cost_ < bestCost_) {
@@ -219,12 +238,15 @@ class Annealer {
         // one that found nothing better by a fresh start, since a square that reads partly right can hold
         // the search for good.
         cycleStep = 0;
-        if (improved || polishLeft >= 0) {
+        staleCycles = improved ? 0 : staleCycles + 1;
+        if (staleCycles < StaleCyclesBeforeFreshStart || polishLeft >= 0) {
           cells_ = best_;
         } else {
           Shuffle();
+          staleCycles = 0;
         }
-        cost_ = Cost(cells_);
+        Sync();
+        cost_ = KeptCost();
         improved = false;
       }
       if (progress != nullptr && steps % ReportEvery == 0) (*progress)(Result(steps, decisiveScore));
@@ -371,40 +393,77 @@ class Annealer {
     return {a, b};
   }
 
+  // Applies a move to cells_ and to the kept tables.
   void Apply(const Move& move) {
     switch (move.Kind) {
       case 0:
         std::swap(cells_[std::size_t(move.A)], cells_[std::size_t(move.B)]);
+        Place(move.A);
+        Place(move.B);
         break;
       case 1:
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 5; ++k) {
           std::swap(cells_[std::size_t(move.A * 5 + k)], cells_[std::size_t(move.B * 5 + k)]);
+          Place(move.A * 5 + k);
+          Place(move.B * 5 + k);
+        }
         break;
       default:
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 5; ++k) {
           std::swap(cells_[std::size_t(k * 5 + move.A)], cells_[std::size_t(k * 5 + move.B)]);
+          Place(k * 5 + move.A);
+          Place(k * 5 + move.B);
+        }
         break;
     }
+    // The letter the square lacks reads as its stand-in, wherever that went.
+    if (absent_ >= 0 && stand_[std::size_t(absent_)] >= 0) {
+      const int standIn = stand_[std::size_t(absent_)];
+      tables_.Coordinate[2 * absent_] = tables_.Coordinate[2 * standIn];
+      tables_.Coordinate[2 * absent_ + 1] = tables_.Coordinate[2 * standIn + 1];
+    }
+  }
+
+  // The kept tables for the letter now in cell.
+  void Place(int cell) {
+    const int letter = cells_[std::size_t(cell)];
+    tables_.Coordinate[2 * letter] = cell / 5;
+    tables_.Coordinate[2 * letter + 1] = cell % 5;
+    tables_.PlainOfCell[cell] = plainIndex_[std::size_t(letter)];
+  }
+
+  // The kept tables made afresh from cells_.
+  void Sync() {
+    const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells_);
+    for (int slot = 0; slot < 2 * Letters; ++slot) tables_.Coordinate[slot] = coordinate[std::size_t(slot)];
+    for (int cell = 0; cell < 25; ++cell) tables_.PlainOfCell[cell] = plainIndex_[cells_[std::size_t(cell)]];
+    std::array<bool, Letters> held{};
+    for (std::uint8_t letter : cells_) held[letter] = true;
+    absent_ = -1;
+    for (int letter = 0; letter < Letters; ++letter) {
+      if (!held[std::size_t(letter)]) absent_ = letter;
+    }
+  }
+
+  // The cost of cells_ from the kept tables.
+  std::int64_t KeptCost() {
+    std::int64_t total =
+        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables_, plain_.data());
+    for (const CribLetter& crib : cribs_)
+      total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
+    return total;
   }
 
   // The tetragram cost of the plaintext the square gives: lower is more English.
   std::int64_t Cost(const std::array<std::uint8_t, 25>& cells) {
+    ScoringTables tables{};
     const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells);
-    std::array<std::uint8_t, 25> plainOfCell;
-    for (int cell = 0; cell < 25; ++cell)
-      plainOfCell[std::size_t(cell)] = plainIndex_[cells[std::size_t(cell)]];
-
-    const std::size_t length = rowSlot_.size();
-    const std::uint8_t* rows = rowSlot_.data();
-    const std::uint8_t* columns = columnSlot_.data();
-    std::uint32_t* plain = plain_.data();
-    for (std::size_t i = 0; i < length; ++i)
-      plain[i] = plainOfCell[coordinate[rows[i]] * 5u + coordinate[columns[i]]];
-    // Each window's index on its own, not rolled from the last: the table look-ups then overlap.
-    std::int64_t total = 0;
-    for (std::size_t i = 3; i < length; ++i)
-      total += TetragramCost[((plain[i - 3] * 25u + plain[i - 2]) * 25u + plain[i - 1]) * 25u + plain[i]];
-    for (const CribLetter& crib : cribs_) total += plain[crib.Position] != crib.Want ? CribPenalty : 0;
+    for (int slot = 0; slot < 2 * Letters; ++slot) tables.Coordinate[slot] = coordinate[std::size_t(slot)];
+    for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = plainIndex_[cells[std::size_t(cell)]];
+    std::int64_t total =
+        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables, plain_.data());
+    for (const CribLetter& crib : cribs_)
+      total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
     return total;
   }
 
@@ -414,7 +473,9 @@ class Annealer {
   std::vector<CribLetter> cribs_;
   Random random_;
   std::vector<std::uint8_t> rowSlot_, columnSlot_;
-  std::vector<std::uint32_t> plain_;  // the plaintext of the last square scored, as table indices
+  std::vector<std::int32_t> plain_;  // the plaintext of the last square scored, as table indices
+  ScoringTables tables_{};           // of cells_, kept through every move
+  int absent_ = -1;                  // the letter of the alphabet cells_ lacks
   std::int64_t windows_ = 0;
   std::vector<int> free_, loose_, freeRows_, freeColumns_;
   std::array<std::uint8_t, 25> start_{}, cells_{}, best_{};
