@@ -25,22 +25,13 @@
 
 #include "core/keyword_search.h"
 #include "core/keyword_square.h"
+#include "bench/accuracy_support.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
 namespace {
 
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::string LoadPlain(const char* path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return bifid::fixtures::PlainLetters(text.str());
-}
+using kestrune::bench::CpuSeconds;
+using kestrune::bench::LoadPlain;
 
 std::vector<std::string> LoadWords(const char* path) {
   std::ifstream in(path);

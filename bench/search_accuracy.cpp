@@ -30,6 +30,7 @@
 #include "core/period_finder.h"
 #include "core/search_scoring.h"
 #include "core/square_search.h"
+#include "bench/accuracy_support.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
 namespace {
@@ -37,18 +38,8 @@ namespace {
 constexpr int Threads = 2;
 constexpr double SolvedShare = 0.9;  // letters right for a text to count as solved
 
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-std::string LoadPlain(const char* path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return bifid::fixtures::PlainLetters(text.str());
-}
+using kestrune::bench::CpuSeconds;
+using kestrune::bench::LoadPlain;
 
 // Share of letters the square deciphers as in plain.
 double RightShare(const std::string& cipher, std::int32_t period, const char* square,
