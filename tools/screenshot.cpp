@@ -25,6 +25,7 @@
 
 #include "core/key_square.h"
 #include "tests/core/encipher.h"  // Encipher, PlainLetters
+#include "tests/shared/dark_palette.h"
 #include "tests/shared/shared_fixtures.h"
 #include "ui/bench/bench_window.h"
 #include "ui/main_form.h"
@@ -115,32 +116,13 @@ bool ShootBench(TBifid_GUI& form, const QString& path) {
 
 }  // namespace
 
-// A dark desktop's colours: dark paper, light text, a blue highlight.
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-  dark.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
-  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-  dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    dark.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-  return dark;
-}
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrune"));
   if (argc > 1 && QByteArray(argv[1]) == "--dark") {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(kestrune_test::DarkPalette());
     --argc;
     ++argv;
   }

@@ -362,17 +362,32 @@ class BenchLayoutTest : public QObject, public FormDriver {
         const QString what = Name(widget) + " with " + front + " in front";
         QRect view = bench->rect();
         if (panel != nullptr) {
-          // Once more after the layout that the scrolling may set off.
-          panel->ensureWidgetVisible(widget, 0, 0);
+          // The whole widget, not only its text cursor (which is all that ensureWidgetVisible brings into
+          // view for a text box); once more after the layout that the scrolling may set off.
+          const auto bringIn = [&] {
+            const QRect inPage(widget->mapTo(panel->widget(), QPoint(0, 0)), widget->size());
+            const QSize seen = panel->viewport()->size();
+            const auto scroll = [](QScrollBar* bar, int first, int last, int length) {
+              if (last - bar->value() >= length) bar->setValue(last - length + 1);
+              if (first < bar->value()) bar->setValue(first);
+            };
+            scroll(panel->verticalScrollBar(), inPage.top(), inPage.bottom(), seen.height());
+            scroll(panel->horizontalScrollBar(), inPage.left(), inPage.right(), seen.width());
+          };
+          bringIn();
           QApplication::processEvents();
-          panel->ensureWidgetVisible(widget, 0, 0);
+          bringIn();
           view = InWindow(panel->viewport());
         }
         const QRect rect = InWindow(widget);
         // A list taller than its panel shows its whole width and some of its height.
-        const bool inside =
-            view.contains(rect) || (rect.height() > view.height() && rect.intersects(view) &&
-                                    ((rect.left() >= view.left() && rect.right() <= view.right()) || !wide));
+        // On a screen narrow enough for a panel to scroll sideways, a row as wide as the panel (a wrapping
+        // note) shows its whole height and some of its width.
+        const bool inside = view.contains(rect) ||
+                            (rect.height() > view.height() && rect.intersects(view) &&
+                             ((rect.left() >= view.left() && rect.right() <= view.right()) || !wide)) ||
+                            (!wide && rect.width() > view.width() && rect.intersects(view) &&
+                             rect.top() >= view.top() && rect.bottom() <= view.bottom());
         QVERIFY2(inside && bench->rect().contains(view),
                  qPrintable(what + " at " + Describe(rect) + " in " + Describe(view) + " panel " +
                             (panel ? Describe(panel->widget()->geometry()) +

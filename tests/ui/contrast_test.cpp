@@ -9,27 +9,12 @@
 #include "bench_test_support.h"
 #include "ui/bench/key_grid.h"
 #include "ui/bench/legible_colour.h"
+#include "tests/shared/dark_palette.h"
 #include "ui/bench/status_line.h"
 
 using namespace kestrune_test;
 
 namespace {
-
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
-  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-  dark.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
-  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-  dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
-  dark.setColor(QPalette::HighlightedText, Qt::white);
-  dark.setColor(QPalette::PlaceholderText, QColor(0xa0, 0xa0, 0xa0));
-  dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-  return dark;
-}
 
 // What a patch of rendered pixels shows: its paper (the commonest colour) and its ink (the pixel that
 // stands out most from the paper, the heart of a stroke rather than its smoothed edge).

@@ -17,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -147,11 +146,14 @@ BenchWindow::BenchWindow(TBifid_GUI& form, QWidget* parent) : QMainWindow(parent
   // The keyword search shares the panel: both look for the square, one at a time.
   keywordView_ = new KeywordView(this);
   keywordView_->setObjectName(QStringLiteral("KeywordView"));
-  auto* searchPanel = new QSplitter(Qt::Vertical, this);
+  // A plain layout rather than a splitter: the panel's scroll area then learns the height its wrapping
+  // notes need at its width.
+  auto* searchPanel = new QWidget(this);
   searchPanel->setObjectName(QStringLiteral("SearchPanel"));
-  searchPanel->setChildrenCollapsible(false);
-  searchPanel->addWidget(searchView_);
-  searchPanel->addWidget(keywordView_);
+  auto* searchLayout = new QVBoxLayout(searchPanel);
+  searchLayout->setContentsMargins(0, 0, 0, 0);
+  searchLayout->addWidget(searchView_, 3);
+  searchLayout->addWidget(keywordView_, 2);
   searchDock_ = AddDock(searchPanel, tr("Search"), "SearchDock", Qt::BottomDockWidgetArea);
   tabifyDockWidget(boardDock, searchDock_);
   periodDock->raise();

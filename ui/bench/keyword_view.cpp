@@ -261,7 +261,7 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
   toPeriod_->setValue(11);
   toPeriod_->setAccessibleName(tr("Longest period"));
   toPeriod_->setAccessibleDescription(tr("The longest period the keyword search tries."));
-  auto* periodsLabel = new QLabel(tr("Periods fro&m"));
+  auto* periodsLabel = new QLabel(tr("Period ran&ge:"));
   periodsLabel->setBuddy(fromPeriod_);
   auto* toLabel = new QLabel(tr("to"));
 
@@ -331,29 +331,42 @@ KeywordView::KeywordView(QWidget* parent) : QWidget(parent) {
          "as it is), as one step."));
 
   // Compact, to share the search panel: the controls on one line, the list and its actions below.
-  auto* controls = new QHBoxLayout;
-  controls->addWidget(search_);
-  controls->addWidget(stop_);
-  controls->addWidget(periodsLabel);
-  controls->addWidget(fromPeriod_);
-  controls->addWidget(toLabel);
-  controls->addWidget(toPeriod_);
-  controls->addWidget(progress_, 1);
-  auto* listRow = new QHBoxLayout;
-  listRow->addWidget(listInUse_, 1);
-  listRow->addWidget(ownListButton_);
-  listRow->addWidget(installedButton_);
+  // The buttons on one line and the periods with the progress under them, as the square search's are:
+  // narrow enough for the shared panel on a small screen.
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(search_);
+  buttons->addWidget(stop_);
+  buttons->addStretch(1);
+  auto* periods = new QHBoxLayout;
+  periods->addWidget(periodsLabel);
+  periods->addWidget(fromPeriod_);
+  periods->addWidget(toLabel);
+  periods->addWidget(toPeriod_);
+  periods->addWidget(progress_, 1);
+  auto* controls = new QVBoxLayout;
+  controls->addLayout(buttons);
+  controls->addLayout(periods);
+  // Take under the list, the square's keyword with Align beside it, then the word list with its buttons
+  // under it: no row wider than the panel is on a small screen, in a wide font.
   auto* takeRow = new QHBoxLayout;
   takeRow->addWidget(take_);
-  takeRow->addWidget(squareKeyword_, 1);
-  takeRow->addWidget(align_);
+  takeRow->addStretch(1);
+  auto* keywordRow = new QHBoxLayout;
+  keywordRow->addWidget(squareKeyword_, 1);
+  keywordRow->addWidget(align_);
+  auto* listButtons = new QHBoxLayout;
+  listButtons->addWidget(ownListButton_);
+  listButtons->addWidget(installedButton_);
+  listButtons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(controls);
   layout->addWidget(note_);
   layout->addWidget(results_, 1);
   layout->addLayout(takeRow);
-  layout->addLayout(listRow);
+  layout->addLayout(keywordRow);
+  layout->addWidget(listInUse_);
+  layout->addLayout(listButtons);
   setTabOrder(search_, stop_);
   setTabOrder(stop_, fromPeriod_);
   setTabOrder(fromPeriod_, toPeriod_);
