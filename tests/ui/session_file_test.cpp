@@ -215,6 +215,10 @@ class SessionFileTest : public QObject {
     QTest::newRow("cribs and notes in any script")
         << std::string("AB") << 6 << "" << QStringList{"ÄÖ", "😀", "", "\"\\"}
         << QStringLiteral("line 1\nline 2\t\"quoted\" \\ \u2028 \u0000 end");
+    // The JSON reader would drop a byte order mark standing as a character inside a text.
+    QTest::newRow("byte order marks in cribs and notes")
+        << std::string("AB") << 6 << "" << QStringList{QStringLiteral("\uFEFF"), QStringLiteral("A\uFEFFB")}
+        << QStringLiteral("\uFEFF\u00E9 \uFEFF");
   }
   void roundTrip() {
     QFETCH(std::string, pasted);

@@ -290,6 +290,9 @@ QByteArray SessionBytes(const Session& session) {
   }
   add("notes", Encoded(session.notes), true);
   bytes += "}\n";
+  // Qt's JSON reader drops a byte order mark (U+FEFF) standing raw inside a text, so it is written as an
+  // escape, which reads back. Its UTF-8 bytes stand for nothing else, and only texts can hold them.
+  bytes.replace("\xEF\xBB\xBF", "\\ufeff");
   return bytes;
 }
 
