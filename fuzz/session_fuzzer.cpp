@@ -228,7 +228,8 @@ void CheckSquareSearch(const SearchRequest& request) {
   Check(result.Square[25] == 0, "the searched square ends in a zero byte");
   Check(std::isfinite(result.Score) && result.Score <= 0, "a finite score");
   Check(result.Steps >= 0 && result.Steps <= request.MaxSteps, "within the step budget");
-  Check(!result.Decisive || request.CipherText.size() >= 80, "nothing under 80 letters is decisive");
+  Check(!result.Decisive || request.CipherText.size() >= 100, "nothing under 100 letters is decisive");
+  Check(!result.Decisive || result.CribsHeld, "a decisive square holds every crib");
   const SearchResult again = SearchSquare(request, never);
   Check(std::memcmp(again.Square, result.Square, 26) == 0 && again.Score == result.Score &&
             again.Steps == result.Steps,
