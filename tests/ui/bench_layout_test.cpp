@@ -77,14 +77,6 @@ QScrollArea* PanelOf(const QWidget* widget) {
   return nullptr;
 }
 
-// True when widget lies in a dock whose panel is a tab behind another (the bench disables that panel).
-bool BehindAnotherTab(const QWidget* widget) {
-  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
-    if (const auto* dock = qobject_cast<const QDockWidget*>(up)) return !dock->widget()->isEnabled();
-  }
-  return false;
-}
-
 // A control the user reads or works, not a part of another one (a spin box's field, a list's header,
 // a tab bar's arrows, a scroll bar).
 bool IsControl(const QWidget* widget) {

@@ -30,15 +30,6 @@ namespace {
 
 const QString ExamplePaste = QStringLiteral("VIGDQ ORDIP\nRHCRL OC, p=5\n");
 
-QString Spaced(const std::string& letters) {
-  QString text;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    text += QLatin1Char(letters[i]);
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
-
 }  // namespace
 
 class BenchTest : public QObject, public FormDriver {

@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDockWidget>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,37 @@
 #include "ui_test_support.h"
 
 namespace kestrune_test {
+
+// The letters in groups of five, as a solver types a ciphertext.
+inline QString Spaced(const std::string& letters) {
+  QString text;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    text += QLatin1Char(letters[i]);
+    if (i % 5 == 4) text += u' ';
+  }
+  return text;
+}
+
+// The letter a caption's access key is, upper case, or a null character when it has none.
+inline QChar AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return caption[i + 1].toUpper();
+  }
+  return {};
+}
+
+// True when widget lies in a dock whose panel is a tab behind another (the bench disables that panel).
+inline bool BehindAnotherTab(const QWidget* widget) {
+  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
+    if (const auto* dock = qobject_cast<const QDockWidget*>(up)) return !dock->widget()->isEnabled();
+  }
+  return false;
+}
 
 // The bench window of the program, or nullptr before the first request.
 inline QMainWindow* FindBench() {

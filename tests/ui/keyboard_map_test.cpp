@@ -57,27 +57,6 @@ std::vector<Shortcut> ReadmeShortcuts() {
   return shortcuts;
 }
 
-// The letter a caption's access key is, upper case, or a null character when it has none.
-QChar AccessKey(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != u'&') continue;
-    if (caption[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    return caption[i + 1].toUpper();
-  }
-  return {};
-}
-
-// True when widget lies in a dock whose panel is a tab behind another.
-bool BehindAnotherTab(const QWidget* widget) {
-  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
-    if (const auto* dock = qobject_cast<const QDockWidget*>(up)) return !dock->widget()->isEnabled();
-  }
-  return false;
-}
-
 }  // namespace
 
 class KeyboardMapTest : public QObject, public FormDriver {

@@ -33,15 +33,6 @@ namespace {
 // Generous: a debug build under sanitizers on a loaded machine is many times slower.
 constexpr int SearchTimeout = 300000;
 
-QString Spaced(const std::string& letters) {
-  QString text;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    text += QLatin1Char(letters[i]);
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
-
 // A word list of its own for each test: LANTERN among made-up words, from a fixed seed.
 QByteArray MadeUpWords(int count) {
   std::mt19937 random(27);
@@ -52,26 +43,6 @@ QByteArray MadeUpWords(int count) {
     list += '\n';
   }
   return list;
-}
-
-// The letter a caption's access key is, upper case, or a null character when it has none.
-QChar AccessKey(const QString& caption) {
-  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != u'&') continue;
-    if (caption[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    return caption[i + 1].toUpper();
-  }
-  return {};
-}
-
-bool BehindAnotherTab(const QWidget* widget) {
-  for (const QWidget* up = widget; up != nullptr; up = up->parentWidget()) {
-    if (const auto* dock = qobject_cast<const QDockWidget*>(up)) return !dock->widget()->isEnabled();
-  }
-  return false;
 }
 
 }  // namespace

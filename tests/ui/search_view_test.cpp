@@ -34,15 +34,6 @@ std::uint64_t TestSeed() {
   return given != nullptr ? std::strtoull(given, nullptr, 10) : 1;
 }
 
-QString Spaced(const std::string& letters) {
-  QString text;
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    text += QLatin1Char(letters[i]);
-    if (i % 5 == 4) text += u' ';
-  }
-  return text;
-}
-
 // Letters that are no encipherment of anything: no square reads them as English.
 std::string Noise(std::size_t letters) {
   std::mt19937 random(11);
