@@ -401,6 +401,7 @@ void SearchView::refresh(const bifid::SolverState& state) {
 }
 
 void SearchView::setPlacedCribs(const PlacedCribList& placed) {
+  if (placed == placed_) return;  // told again after every note typed
   placed_ = placed;
   now_ = DerivedFrom::Of(input_, placed_);
   Follow();

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/decipher.h"
 #include "core/worksheet.h"
@@ -141,10 +142,17 @@ void WorksheetView::refresh(const bifid::SolverState& state) {
 
 void WorksheetView::setPreview(std::int32_t period, std::int32_t offset, const QString& crib,
                                const QString& forcedCells) {
+  std::string lowerCrib = crib.toLower().toStdString();
+  std::string forced = forcedCells.left(bifid::CellCount).toStdString();
+  // The bench tells the preview again after every change of the solve's extras (a note typed, say);
+  // the same preview needs no new styling. A new state is previewed again by refresh.
+  if (period == previewPeriod_ && offset == previewOffset_ && lowerCrib == previewCrib_ &&
+      forced == previewForced_)
+    return;
   previewPeriod_ = period;
   previewOffset_ = offset;
-  previewCrib_ = crib.toLower().toStdString();
-  previewForced_ = forcedCells.left(bifid::CellCount).toStdString();
+  previewCrib_ = std::move(lowerCrib);
+  previewForced_ = std::move(forced);
   ComputePreview();
   Restyle(false);
 }
