@@ -287,9 +287,13 @@ class BenchLayoutTest : public QObject, public FormDriver {
     QTest::keyClick(bench->windowHandle(), Qt::Key_4, Qt::ControlModifier);
     for (QChar c : QStringLiteral("lighthouse")) QTest::keyClick(bench->windowHandle(), c.toLatin1());
     auto* placements = bench->findChild<QTreeView*>("CribPlacements");
-    QTRY_VERIFY(placements->model()->rowCount() > 0);
+    // The list of the whole word, not one of a shorter word typed on the way that is about to be replaced.
+    QTRY_VERIFY_WITH_TIMEOUT(!bench->findChild<QLabel*>("CribNote")->text().startsWith("Placing") &&
+                                 placements->model()->rowCount() > 0,
+                             30000);
     placements->selectionModel()->setCurrentIndex(
         placements->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTRY_VERIFY(bench->findChild<QAbstractButton*>("CribPlace")->isEnabled());
     QTest::mouseClick(bench->findChild<QAbstractButton*>("CribPlace"), Qt::LeftButton);
     QTRY_VERIFY(!form->PlacedCribs().isEmpty());
 
