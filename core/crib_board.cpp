@@ -4,6 +4,7 @@
 #include "core/crib_board.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -718,6 +719,72 @@ std::array<std::uint8_t, NodeCount> Domains(const Classes& classes, const RootTa
   return domain;
 }
 
+// The letters (bit L for letter L) that keep class r from value v, which no completion of the board allows:
+// a set among which some letter is left no cell of its own whatever the other classes take, made small by
+// dropping letters one at a time while the rest still leave no room. Each search that would drop a letter
+// has a small budget: one that runs out keeps the letter, so the set stays proven, only perhaps not smallest.
+std::uint32_t LettersAgainst(const Classes& classes, int r, int v) {
+  constexpr int DropBudget = 2000;
+  Classes trial = classes;
+  const int rv = trial.Find(ValueNode(v));
+  const int rr = trial.Find(r);
+  if (trial.RowCount[rv] + trial.RowCount[rr] > 5) return trial.RowLetters[rv] | trial.RowLetters[rr];
+  if (trial.ColCount[rv] + trial.ColCount[rr] > 5) return trial.ColLetters[rv] | trial.ColLetters[rr];
+  if (!trial.Join(ValueNode(v), r)) {
+    // The join put two letters in one cell.
+    for (int x = 0; x < 26; ++x) {
+      for (int y = x + 1; y < 26; ++y) {
+        if (trial.Find(RowOf(x)) == trial.Find(RowOf(y)) && trial.Find(ColOf(x)) == trial.Find(ColOf(y)))
+          return 1u << x | 1u << y;
+      }
+    }
+    return 0;
+  }
+  const RootTable root = trial.Roots();
+  std::uint32_t letters = CellSearch::AllLetters;
+  if (CellSearch(trial, root, BoardBudget, letters).Feasible()) return 0;
+  for (int x = 0; x < 26; ++x) {
+    const std::uint32_t without = letters & ~(1u << x);
+    if (without != letters && !CellSearch(trial, root, DropBudget, without).Feasible()) letters = without;
+  }
+  return letters;
+}
+
+// "D, K or M": letter names in alphabetical order, last joining the last two.
+std::string LetterList(std::uint32_t letters, const std::string& last) {
+  std::string names;
+  const int count = std::popcount(letters);
+  int written = 0;
+  for (int x = 0; x < 26; ++x) {
+    if (!(letters >> x & 1)) continue;
+    if (written > 0) names += written == count - 1 ? " " + last + " " : std::string(", ");
+    names += static_cast<char>('A' + x);
+    ++written;
+  }
+  return names;
+}
+
+// Why class r can take no value but only, value by value: "as 1 it puts A and L in one cell; as 2 it
+// leaves one of C, G or T no cell of its own; ...". Numbers count from 1, as the grid shows them.
+std::string OtherValuesWords(const Classes& classes, int r, int only) {
+  std::string words;
+  for (int v = 0; v < 5; ++v) {
+    if (v == only) continue;
+    const std::uint32_t letters = LettersAgainst(classes, r, v);
+    if (!words.empty()) words += "; ";
+    words += "as " + std::to_string(v + 1) + " it ";
+    if (std::popcount(letters) == 2)
+      words += "puts " + LetterList(letters, "and") + " in one cell";
+    else if (std::popcount(letters) > 2)
+      words += "leaves one of " + LetterList(letters, "or") + " no cell of its own";
+    else if (letters != 0)
+      words += "leaves " + LetterList(letters, "or") + " no cell of its own";
+    else
+      words += "leaves some letter no cell of its own";
+  }
+  return words;
+}
+
 BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs, std::size_t maxStarts,
                   bool words) {
   BoardDetails details;
@@ -791,8 +858,8 @@ BoardDetails Read(const SolverState& state, const std::vector<PlacedCrib>& cribs
           }
           why += members + " = " + std::to_string(classes.Value[r] + 1);
         } else {
-          why += CoordinateName(node) + " can only be " + std::to_string(only(r) + 1) +
-                 ": any other value leaves some letter no cell of its own";
+          why += CoordinateName(node) + " can only be " + std::to_string(only(r) + 1) + " (" +
+                 OtherValuesWords(classes, r, only(r)) + ")";
         }
       }
       details.Why[static_cast<std::size_t>(q)] = why;

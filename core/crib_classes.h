@@ -184,6 +184,8 @@ inline void PositionNodes(const SolverState& state, std::int32_t length, std::in
 // cell of its own. Backtracking over classes, most constrained first; values that no class holds yet and no
 // class is fixed to are interchangeable (moving rows and columns together changes nothing), so only the
 // smallest of them is tried. Gives up, answering true, after budget steps (SearchBudget unless given).
+// Only the letters in the mask letters (bit L for letter L) are given cells: with fewer letters, which of
+// them leave no room can be told.
 //
 // It runs for every placement that passes the rules, thousands per short crib, and nearly always succeeds
 // in a handful of steps, so the step itself is kept cheap: what the choice of class and the room along the
@@ -191,7 +193,11 @@ inline void PositionNodes(const SolverState& state, std::int32_t length, std::in
 // at every step.
 class CellSearch {
  public:
-  CellSearch(const Classes& classes, const RootTable& root, int budget = SearchBudget) : budget_(budget) {
+  static constexpr std::uint32_t AllLetters = (1u << 26) - 1;
+
+  CellSearch(const Classes& classes, const RootTable& root, int budget = SearchBudget,
+             std::uint32_t letters = AllLetters)
+      : budget_(budget) {
     std::array<std::int8_t, NodeCount> size{};
     for (int node = 0; node < VarCount; ++node) ++size[root[node]];
     std::array<std::int8_t, NodeCount> index;
@@ -206,6 +212,7 @@ class CellSearch {
       return index[r];
     };
     for (int letter = 0; letter < 26; ++letter) {
+      if (!(letters >> letter & 1)) continue;
       const int r = root[RowOf(letter)];
       const int c = root[ColOf(letter)];
       const bool touched = size[r] > 1 || size[c] > 1 || classes.Value[r] >= 0 || classes.Value[c] >= 0;

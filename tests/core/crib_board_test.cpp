@@ -499,5 +499,49 @@ TEST(ReadBoard, DeductionsFromFilledRowsSayWhy) {
   for (const auto& start : details.Reading.Starts) ExpectStartAgrees(start, state, cribs);
 }
 
+// A coordinate deduced because every other value fails says, value by value, which letters that value
+// leaves without a cell of their own; each named letter is one the board ties down (in an equation or a
+// filled cell), never "some letter".
+TEST(ReadBoard, ADeductionByEliminationNamesTheLettersEachOtherValueStrands) {
+  for (const unsigned tableSeed : {2u, 10u, 19u}) {
+    const unsigned seed = SeedOf(tableSeed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Puzzle puzzle = MakePuzzle(seed, 5 + static_cast<int>(seed % 5), 120);
+    std::string partial = puzzle.Square;
+    for (std::size_t q = (seed % 3) * 5 + 5; q < 25; ++q) partial[q] = EmptyCell;
+    fixtures::SetSquare(puzzle.State, partial);
+    const int offset = static_cast<int>(seed % 60);
+    const BoardDetails details =
+        ReadBoardDetails(puzzle.State, {TrueCrib(puzzle, offset, 8), TrueCrib(puzzle, offset + 40, 8)}, 0);
+    ASSERT_TRUE(details.Reading.Consistent);
+    std::string tied = partial;
+    for (const std::string& line : details.Equations) tied += line;
+    int eliminations = 0;
+    for (int q = 0; q < 25; ++q) {
+      const std::string& why = details.Why[static_cast<std::size_t>(q)];
+      const std::size_t only = why.find(" can only be ");
+      if (only == std::string::npos) continue;
+      ++eliminations;
+      EXPECT_EQ(why.find("some letter"), std::string::npos) << why;
+      const char value = why[only + 13];
+      const std::size_t open = why.find('(', only), close = why.find(')', only);
+      ASSERT_NE(close, std::string::npos) << why;
+      const std::string clauses = why.substr(open + 1, close - open - 1);
+      for (char v = '1'; v <= '5'; ++v) {
+        EXPECT_EQ(clauses.find(std::string("as ") + v + " it ") != std::string::npos, v != value) << why;
+      }
+      for (std::size_t i = 0; i < clauses.size(); ++i) {
+        const char c = clauses[i];
+        const bool alone = c >= 'A' && c <= 'Z' && (i == 0 || clauses[i - 1] == ' ') &&
+                           (i + 1 == clauses.size() || clauses[i + 1] == ' ' || clauses[i + 1] == ',');
+        if (alone) {
+          EXPECT_NE(tied.find(c), std::string::npos) << c << " in " << why;
+        }
+      }
+    }
+    EXPECT_GE(eliminations, 1);
+  }
+}
+
 }  // namespace
 }  // namespace bifid
