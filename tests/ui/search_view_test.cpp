@@ -17,6 +17,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <random>
 
 #include "bench_test_support.h"
@@ -503,7 +504,13 @@ class SearchViewTest : public QObject, public FormDriver {
     QCOMPARE(QString::fromStdString(kestrune::FixedCellsForSearch(state)), QString::fromStdString(filled));
 
     const std::vector<bifid::PlacedCrib> cribs{{plain.substr(3, 12), 3}, {plain.substr(100, 12), 100}};
-    const std::string fixed = kestrune::FixedCellsForSearch(state, cribs);
+    // The board is read off the window's thread, as the search reads it.
+    const auto fixedCells = [&state](const std::vector<bifid::PlacedCrib>& placed) {
+      return std::async(std::launch::async,
+                        [&state, placed] { return kestrune::FixedCellsForSearch(state, placed); })
+          .get();
+    };
+    const std::string fixed = fixedCells(cribs);
     int added = 0;
     for (int cell = 0; cell < 25; ++cell) {
       if (fixed[std::size_t(cell)] == '.') continue;
@@ -514,8 +521,7 @@ class SearchViewTest : public QObject, public FormDriver {
 
     std::string wrong = plain.substr(3, 12);
     std::reverse(wrong.begin(), wrong.end());
-    QCOMPARE(QString::fromStdString(kestrune::FixedCellsForSearch(state, {{wrong, 3}})),
-             QString::fromStdString(filled));
+    QCOMPARE(QString::fromStdString(fixedCells({{wrong, 3}})), QString::fromStdString(filled));
   }
 
   void closingTheBenchStopsTheSearch() {

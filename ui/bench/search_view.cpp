@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/bench/search_view.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,6 +77,9 @@ std::string FixedCellsForSearch(const bifid::SolverState& state,
   }
   // Cells the placed cribs force, given the filled ones, are kept as firmly as the square's own.
   if (cribs.empty() || state.Period < 1 || bifid::HasDuplicate(fixed.c_str())) return fixed;
+  // A board of thousands of cribs takes seconds to read: never on the window's thread.
+  Q_ASSERT(QCoreApplication::instance() == nullptr ||
+           QThread::currentThread() != QCoreApplication::instance()->thread());
   try {
     const bifid::BoardReading board = bifid::ReadBoard(state, cribs, 0);
     if (!board.Consistent) return fixed;

@@ -30,7 +30,8 @@ namespace kestrune {
 // The cells a search must keep, 25 characters (a letter, or '.' for a free cell), for a state: the square's
 // filled cells and the cells the board of placed cribs (under state's period) deduces from them. The one
 // place where knowledge from other views joins the search. Cribs that contradict each other or the square,
-// or that the board refuses, add nothing.
+// or that the board refuses, add nothing. With cribs it reads the board, which can take seconds: call it
+// off the window's thread (a debug build checks).
 std::string FixedCellsForSearch(const bifid::SolverState& state,
                                 const std::vector<bifid::PlacedCrib>& cribs = {});
 
