@@ -150,6 +150,28 @@ class SearchViewTest : public QObject, public FormDriver {
     Close();
   }
 
+  // Where no square can be proven at the text's length, the note says at the start that the search runs
+  // until stopped; from 100 letters a search may stop by itself.
+  void saysWhenItCannotStopByItself_data() {
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("60") << 60 << true;
+    QTest::newRow("80") << 80 << true;
+    QTest::newRow("99") << 99 << true;
+    QTest::newRow("100") << 100 << false;
+    QTest::newRow("200") << 200 << false;
+  }
+  void saysWhenItCannotStopByItself() {
+    QFETCH(int, letters);
+    QFETCH(bool, warned);
+    PasteCipher(Noise(letters), 7);
+    OpenBench();
+    Click("SearchStart");
+    QVERIFY(Note().startsWith("Searching under period 7"));
+    QCOMPARE(Note().contains(QString("with %1 letters no square can be told").arg(letters)), warned);
+    Click("SearchStop");
+  }
+
   void startAndStopAtOnce() {
     PasteCipher(Noise(200), 7);
     OpenBench();

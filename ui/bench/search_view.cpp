@@ -24,6 +24,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <random>
@@ -502,9 +503,11 @@ void SearchView::Begin(bool settle, bool again, const QString& why) {
   } else {
     what = tr("Searching under period %1").arg(input_.Period);
   }
-  if (letters < 80)
-    what += u' ' + tr("(under 80 letters no square can be told from a wrong one for certain: it runs until "
-                      "stopped or out of time)");
+  // Where the core calls no square decisive at this length, the search never stops by itself.
+  if (!std::isfinite(bifid::DecisiveScore(letters)))
+    what += u' ' + tr("(with %n letters no square can be told from a wrong one for certain: it runs until "
+                      "stopped or out of time)",
+                      nullptr, letters);
   what += QStringLiteral("\u2026");
   if (again) what += u' ' + tr("Started again: %1.").arg(why);
   SetNote(what);
