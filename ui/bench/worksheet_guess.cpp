@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/bench/worksheet_guess.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QStringList>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <stdexcept>
 
@@ -126,6 +130,128 @@ GuessNote DescribeGuess(const bifid::SolverState& shown, const std::string& gues
     }
   }
   return {note, contradicts};
+}
+
+WordGuess::WordGuess(const bifid::SolverState& shown, const PlacedCribList& placed, QObject* parent)
+    : QObject(parent), shown_(shown), placed_(placed) {
+  pool_ = new QThreadPool(this);
+  pool_->setMaxThreadCount(1);
+  watcher_ = new QFutureWatcher<GuessReading>(this);
+  connect(watcher_, &QFutureWatcher<GuessReading>::finished, this, &WordGuess::ReadingDone);
+}
+
+const std::string* WordGuess::Forced() const {
+  return Active() && reading_.For == Wanted() ? &reading_.Forced : nullptr;
+}
+
+void WordGuess::Start(std::int32_t position) {
+  word_.clear();
+  offset_ = position;
+  placeWhenRead_ = false;
+}
+
+bool WordGuess::Type(char letter) {
+  if (offset_ + std::int64_t(word_.size()) >= std::int64_t(shown_.CipherLen)) return false;
+  word_ += letter == 'J' ? 'I' : letter;  // the square has no J
+  placeWhenRead_ = false;
+  Changed();
+  return true;
+}
+
+void WordGuess::Back() {
+  if (word_.empty()) {
+    Drop();
+    return;
+  }
+  word_.pop_back();
+  placeWhenRead_ = false;
+  Changed();
+}
+
+void WordGuess::Move(std::int32_t offset) {
+  const std::int32_t last = shown_.CipherLen - std::int32_t(std::max<std::size_t>(word_.size(), 1));
+  offset = std::clamp(offset, 0, std::max(0, last));
+  if (offset == offset_) return;
+  offset_ = offset;
+  placeWhenRead_ = false;
+  Changed();
+}
+
+void WordGuess::Drop() {
+  if (offset_ < 0) return;
+  word_.clear();
+  offset_ = -1;
+  placeWhenRead_ = false;
+  Changed();
+}
+
+void WordGuess::Place() {
+  if (offset_ < 0 || word_.empty()) return;
+  if (!(reading_.For == Wanted())) {
+    placeWhenRead_ = true;  // placed when the board has read it, if it stands
+    UpdateNote();
+    return;
+  }
+  placeWhenRead_ = false;
+  if (contradicts_) {
+    QApplication::beep();
+    return;
+  }
+  const QString crib = QString::fromLatin1(word_.data(), qsizetype(word_.size()));
+  const std::int32_t offset = offset_;
+  Drop();
+  emit placeRequested(crib, offset);
+}
+
+void WordGuess::Reread() {
+  if (Active()) Changed();
+}
+
+GuessInputs WordGuess::Wanted() const { return GuessInputsOf(shown_, placed_, word_, offset_); }
+
+void WordGuess::Changed() {
+  if (offset_ >= 0 && !word_.empty()) {
+    GuessInputs wanted = Wanted();
+    if (!(wanted == reading_.For) && !(readingRunning_ && wanted == requested_)) {
+      requested_ = std::move(wanted);
+      if (!readingRunning_) {
+        readingRunning_ = true;
+        watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
+      }
+    }
+  }
+  UpdateNote();
+  emit changed(true);
+}
+
+void WordGuess::ReadingDone() {
+  readingRunning_ = false;
+  GuessReading result = watcher_->future().result();
+  const GuessInputs wanted = Wanted();
+  // A reading of an earlier guess never replaces one of the guess in front (typed and taken back).
+  if (result.For == wanted || !(reading_.For == wanted)) reading_ = std::move(result);
+  if (offset_ < 0 || word_.empty()) return;
+  if (!(reading_.For == wanted)) {
+    requested_ = wanted;  // the guess changed while it was read
+    readingRunning_ = true;
+    watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
+    return;
+  }
+  UpdateNote();
+  emit changed(false);
+  if (placeWhenRead_) Place();
+}
+
+void WordGuess::UpdateNote() {
+  GuessNote said;
+  if (offset_ >= 0) {
+    const bool read = reading_.For == Wanted();
+    said = DescribeGuess(shown_, word_, offset_, read ? &reading_ : nullptr, placeWhenRead_);
+  }
+  if (said.Text == note_ && said.Contradicts == contradicts_) return;
+  note_ = said.Text;
+  contradicts_ = said.Contradicts;
+  emit noteChanged();
 }
 
 }  // namespace kestrune

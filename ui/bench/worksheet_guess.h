@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,10 @@
 
 #include "core/solver_state.h"
 #include "ui/session/placed_crib.h"
+
+template <typename T>
+class QFutureWatcher;
+class QThreadPool;
 
 namespace kestrune {
 
@@ -55,5 +60,66 @@ struct GuessNote {
 };
 GuessNote DescribeGuess(const bifid::SolverState& shown, const std::string& guess, std::int32_t offset,
                         const GuessReading* reading, bool placing);
+
+// The word being guessed and its place, read by the board on a worker thread (one reading at a time: a
+// guess changed meanwhile is read next, and a reading of an earlier guess never replaces a newer one).
+// It reads against the state shown and the placed cribs it is given by reference, which the owner keeps
+// and tells of every change (Reread).
+class WordGuess : public QObject {
+  Q_OBJECT
+
+ public:
+  WordGuess(const bifid::SolverState& shown, const PlacedCribList& placed, QObject* parent = nullptr);
+
+  bool Active() const { return offset_ >= 0; }
+  const std::string& Word() const { return word_; }  // upper case, J as I
+  std::int32_t Offset() const { return offset_; }    // -1 when no guess
+  // The line for the foot of the worksheet, and whether it says that the guess cannot stand.
+  const QString& Note() const { return note_; }
+  bool Contradicts() const { return contradicts_; }
+  // The cells the board says the guess forces, when the reading in hand is of the guess as it stands.
+  const std::string* Forced() const;
+
+  // A guess at a position, with no letter yet.
+  void Start(std::int32_t position);
+  // Adds a letter; false (nothing changes) where the text ends.
+  bool Type(char letter);
+  // Takes the last letter back; a guess without letters is dropped.
+  void Back();
+  // Moves the word to offset, kept inside the text.
+  void Move(std::int32_t offset);
+  void Drop();
+  // Asks for the word to be placed: at once when the board has read it and it stands (placeRequested),
+  // once the reading comes back when it is still being read, never when it contradicts (a beep).
+  void Place();
+  // The state shown or the placed cribs changed: a guess in progress is read again.
+  void Reread();
+
+ signals:
+  // The word or its place changed (moved true), or its reading came back (moved false).
+  void changed(bool moved);
+  // What Note or Contradicts say changed.
+  void noteChanged();
+  void placeRequested(const QString& crib, std::int32_t offset);
+
+ private:
+  GuessInputs Wanted() const;
+  void Changed();
+  void ReadingDone();
+  void UpdateNote();
+
+  const bifid::SolverState& shown_;
+  const PlacedCribList& placed_;
+  std::string word_;
+  std::int32_t offset_ = -1;
+  QString note_;
+  bool contradicts_ = false;
+  bool placeWhenRead_ = false;  // Place came before the reading
+  GuessReading reading_;        // the last reading that came back
+  GuessInputs requested_;       // what is being read
+  bool readingRunning_ = false;
+  QFutureWatcher<GuessReading>* watcher_;
+  QThreadPool* pool_;
+};
 
 }  // namespace kestrune

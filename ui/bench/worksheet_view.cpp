@@ -5,13 +5,10 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -107,11 +104,18 @@ WorksheetView::WorksheetView(QWidget* parent) : QAbstractScrollArea(parent) {
   ascent_ = qCeil(metrics.ascent());
   verticalScrollBar()->setSingleStep(lineHeight_);
 
-  // One reading of a guess at a time; a newer guess waits for it and is read next.
-  pool_ = new QThreadPool(this);
-  pool_->setMaxThreadCount(1);
-  watcher_ = new QFutureWatcher<GuessReading>(this);
-  connect(watcher_, &QFutureWatcher<GuessReading>::finished, this, &WorksheetView::ReadingDone);
+  guess_ = new WordGuess(shown_, placed_, this);
+  connect(guess_, &WordGuess::changed, this, &WorksheetView::GuessChanged);
+  connect(guess_, &WordGuess::noteChanged, this, [this] {
+    if (QAccessible::isActive()) {
+      QAccessibleValueChangeEvent event(this, guess_->Note());
+      QAccessible::updateAccessibility(&event);
+    }
+    viewport()->update();
+  });
+  connect(guess_, &WordGuess::placeRequested, this, [this](const QString& crib, std::int32_t offset) {
+    emit placeRequested(crib, shown_.Period, offset);
+  });
   refresh(shown_);
 }
 
@@ -126,13 +130,11 @@ void WorksheetView::refresh(const bifid::SolverState& state) {
   if (shown_.CipherLen <= 0) lines_.clear();  // empty blocks tell nothing; the note says what to do
   if (relayout) BuildRows();
   laidOut_ = true;
-  if (guessOffset_ >= 0) {
-    // A guess belongs to the text and the period it was typed in; a new square is read with it again.
-    if (relayout) {
-      DropGuess();
-    } else {
-      GuessChanged();
-    }
+  // A guess belongs to the text and the period it was typed in; a new square is read with it again.
+  if (relayout) {
+    guess_->Drop();
+  } else {
+    guess_->Reread();
   }
   ComputePreview();
   ComputeFed();
@@ -266,15 +268,15 @@ void WorksheetView::ComputePreview() {
   preview_.assign(std::size_t(length), NoPreview);
   previewLetters_.assign(std::size_t(length), '\0');
   // A guess being typed takes the place of the preview the bench asks for.
-  const bool guessing = guessOffset_ >= 0;
-  std::string guessCrib = guess_;
+  const bool guessing = guess_->Active();
+  std::string guessCrib = guess_->Word();
   for (char& letter : guessCrib) letter = bifid::ToPlainLetter(letter);
   const std::int32_t period = guessing ? shown_.Period : previewPeriod_;
-  const std::int32_t offset = guessing ? guessOffset_ : previewOffset_;
+  const std::int32_t offset = guessing ? guess_->Offset() : previewOffset_;
   const std::string& crib = guessing ? guessCrib : previewCrib_;
-  const bool readingShown = guessing && reading_.For == GuessWanted();
+  const std::string none;
   const std::string& forcedCells =
-      guessing ? (readingShown ? reading_.Forced : std::string()) : previewForced_;
+      guessing ? (guess_->Forced() != nullptr ? *guess_->Forced() : none) : previewForced_;
   if (period < 1 || shown_.Period < 1) return;
 
   // What the square would fix with the forced cells added: the plaintext the placement predicts.
@@ -332,117 +334,13 @@ void WorksheetView::ComputeFed() {
 void WorksheetView::setPlacedCribs(const PlacedCribList& placed) {
   if (placed == placed_) return;
   placed_ = placed;
-  if (guessOffset_ >= 0) GuessChanged();
+  guess_->Reread();
 }
 
-void WorksheetView::StartGuess(std::int32_t position, bool inWholeLine) {
-  guess_.clear();
-  guessOffset_ = position;
-  guessInWholeLine_ = inWholeLine;
-  placeWhenRead_ = false;
-}
-
-void WorksheetView::TypeGuess(char letter) {
-  const char upper = letter == 'J' ? 'I' : letter;  // the square has no J
-  if (guessOffset_ + std::int64_t(guess_.size()) >= std::int64_t(shown_.CipherLen)) {
-    QApplication::beep();  // the text ends here: nothing to type over
-    return;
-  }
-  guess_ += upper;
-  placeWhenRead_ = false;
-  GuessChanged();
-}
-
-void WorksheetView::MoveGuess(std::int32_t offset) {
-  const std::int32_t last = shown_.CipherLen - std::int32_t(std::max<std::size_t>(guess_.size(), 1));
-  offset = std::clamp(offset, 0, std::max(0, last));
-  if (offset == guessOffset_) return;
-  guessOffset_ = offset;
-  placeWhenRead_ = false;
-  GuessChanged();
-}
-
-void WorksheetView::DropGuess() {
-  if (guessOffset_ < 0) return;
-  guess_.clear();
-  guessOffset_ = -1;
-  placeWhenRead_ = false;
-  GuessChanged();
-}
-
-void WorksheetView::PlaceGuess() {
-  if (guessOffset_ < 0 || guess_.empty()) return;
-  const bool read = reading_.For == GuessWanted();
-  if (!read) {
-    placeWhenRead_ = true;  // placed when the board has read it, if it stands
-    UpdateGuessNote();
-    return;
-  }
-  placeWhenRead_ = false;
-  if (guessContradicts_) {
-    QApplication::beep();
-    return;
-  }
-  const QString crib = guess();
-  const std::int32_t offset = guessOffset_;
-  DropGuess();
-  emit placeRequested(crib, shown_.Period, offset);
-}
-
-void WorksheetView::GuessChanged() {
-  if (guessOffset_ >= 0 && !guess_.empty()) {
-    GuessInputs wanted = GuessWanted();
-    if (!(wanted == reading_.For) && !(readingRunning_ && wanted == requested_)) {
-      requested_ = std::move(wanted);
-      if (!readingRunning_) {
-        readingRunning_ = true;
-        watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
-      }
-    }
-  }
-  if (guessOffset_ >= 0) CaretToPosition(guessOffset_ + std::int32_t(guess_.size()));
-  UpdateGuessNote();
+void WorksheetView::GuessChanged(bool moved) {
+  if (moved && guess_->Active()) CaretToPosition(guess_->Offset() + std::int32_t(guess_->Word().size()));
   ComputePreview();
   Restyle(false);
-}
-
-void WorksheetView::ReadingDone() {
-  readingRunning_ = false;
-  GuessReading result = watcher_->future().result();
-  const GuessInputs wanted = GuessWanted();
-  // A reading of an earlier guess never replaces one of the guess in front (typed and taken back).
-  if (result.For == wanted || !(reading_.For == wanted)) reading_ = std::move(result);
-  if (guessOffset_ < 0 || guess_.empty()) return;
-  if (!(reading_.For == wanted)) {
-    requested_ = wanted;  // the guess changed while it was read
-    readingRunning_ = true;
-    watcher_->setFuture(QtConcurrent::run(pool_, &ReadGuess, requested_));
-    return;
-  }
-  UpdateGuessNote();
-  ComputePreview();
-  Restyle(false);
-  if (placeWhenRead_) PlaceGuess();
-}
-
-GuessInputs WorksheetView::GuessWanted() const {
-  return GuessInputsOf(shown_, placed_, guess_, guessOffset_);
-}
-
-void WorksheetView::UpdateGuessNote() {
-  GuessNote said;
-  if (guessOffset_ >= 0) {
-    const bool read = reading_.For == GuessWanted();
-    said = DescribeGuess(shown_, guess_, guessOffset_, read ? &reading_ : nullptr, placeWhenRead_);
-  }
-  if (said.Text == guessNote_ && said.Contradicts == guessContradicts_) return;
-  guessNote_ = said.Text;
-  guessContradicts_ = said.Contradicts;
-  if (QAccessible::isActive()) {
-    QAccessibleValueChangeEvent event(this, guessNote_);
-    QAccessible::updateAccessibility(&event);
-  }
-  viewport()->update();
 }
 
 void WorksheetView::CaretToPosition(std::int32_t position) {
@@ -671,18 +569,18 @@ void WorksheetView::paintEvent(QPaintEvent* event) {
     }
   }
 
-  if (!guessNote_.isEmpty()) {
+  if (!guess_->Note().isEmpty()) {
     // The guess's line at the foot of the view, red while the guess cannot stand.
     const QRect area = viewport()->rect();
     const QRect band(area.left(), area.bottom() + 1 - lineHeight_ - 2 * Margin, area.width(),
                      lineHeight_ + 2 * Margin);
-    painter.fillRect(band, QColor(guessContradicts_ ? ConflictPaper : PreviewPaper));
-    painter.setPen(guessContradicts_ ? QColor(ConflictInk) : QColor(PreviewInk));
+    painter.fillRect(band, QColor(guess_->Contradicts() ? ConflictPaper : PreviewPaper));
+    painter.setPen(guess_->Contradicts() ? QColor(ConflictInk) : QColor(PreviewInk));
     QFont font = QApplication::font(this);
     painter.setFont(font);
     const QRect text = band.adjusted(Margin, 0, -Margin, 0);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(guessNote_, Qt::ElideRight, text.width()));
+                     QFontMetrics(font).elidedText(guess_->Note(), Qt::ElideRight, text.width()));
   }
 
   if (hasFocus() && !rows_.empty()) {
@@ -734,9 +632,9 @@ void WorksheetView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   MoveCaret(row, column);
-  if (const Place place = PlaceAt(row, column); guessOffset_ >= 0 && place.kind == Place::Plain) {
+  if (const Place place = PlaceAt(row, column); guess_->Active() && place.kind == Place::Plain) {
     guessInWholeLine_ = rows_[std::size_t(row)].line == int(lines_.size()) - 1;
-    MoveGuess(place.position);  // the guess moves where the user points
+    guess_->Move(place.position);  // the guess moves where the user points
     return;
   }
   Pick(row, column);
@@ -753,37 +651,32 @@ void WorksheetView::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   if (plain && typed.size() == 1 && typed[0].unicode() < 128 && typed[0].isLetter()) {
-    if (guessOffset_ < 0) {
+    if (!guess_->Active()) {
       const Place place = PlaceAt(caretRow_, caretColumn_);
       if (place.kind != Place::Plain || shown_.Period < 1) return QAbstractScrollArea::keyPressEvent(event);
-      StartGuess(place.position, rows_[std::size_t(caretRow_)].line == int(lines_.size()) - 1);
+      guessInWholeLine_ = rows_[std::size_t(caretRow_)].line == int(lines_.size()) - 1;
+      guess_->Start(place.position);
     }
-    TypeGuess(char(typed[0].toUpper().unicode()));
+    if (!guess_->Type(char(typed[0].toUpper().unicode()))) QApplication::beep();  // the text ends here
     return;
   }
-  if (guessOffset_ >= 0) {
+  if (guess_->Active()) {
     switch (event->key()) {
       case Qt::Key_Backspace:
-        if (guess_.empty()) {
-          DropGuess();
-        } else {
-          guess_.pop_back();
-          placeWhenRead_ = false;
-          GuessChanged();
-        }
+        guess_->Back();
         return;
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        PlaceGuess();
+        guess_->Place();
         return;
       case Qt::Key_Escape:
-        DropGuess();
+        guess_->Drop();
         return;
       case Qt::Key_Left:
-        MoveGuess(guessOffset_ - 1);
+        guess_->Move(guess_->Offset() - 1);
         return;
       case Qt::Key_Right:
-        MoveGuess(guessOffset_ + 1);
+        guess_->Move(guess_->Offset() + 1);
         return;
       default:
         break;

@@ -15,10 +15,6 @@
 #include "ui/bench/worksheet_guess.h"
 #include "ui/session/placed_crib.h"
 
-template <typename T>
-class QFutureWatcher;
-class QThreadPool;
-
 namespace kestrune {
 
 // Shows the lines the main window's worksheet shows (bifid::WorksheetLines), recomputed from a
@@ -60,10 +56,12 @@ class WorksheetView : public QAbstractScrollArea {
 
   // The word being guessed, upper case ("J" typed as "I", as the square holds it), and its first
   // plaintext position; empty and -1 when none.
-  QString guess() const { return QString::fromLatin1(guess_.data(), qsizetype(guess_.size())); }
-  std::int32_t guessOffset() const { return guessOffset_; }
+  QString guess() const {
+    return QString::fromLatin1(guess_->Word().data(), qsizetype(guess_->Word().size()));
+  }
+  std::int32_t guessOffset() const { return guess_->Offset(); }
   // What the foot of the view says about the guess; empty when there is none.
-  QString guessNote() const { return guessNote_; }
+  QString guessNote() const { return guess_->Note(); }
 
   // The lines as shown (whole plaintext unwrapped), each followed by a line break; a note when there is
   // nothing to show.
@@ -147,16 +145,8 @@ class WorksheetView : public QAbstractScrollArea {
   void MoveCaret(int row, int column);
   QString Note() const;
 
-  GuessInputs GuessWanted() const;
-  // Starts, changes, moves or ends the guess, and asks the board about it.
-  void StartGuess(std::int32_t position, bool inWholeLine);
-  void TypeGuess(char letter);
-  void MoveGuess(std::int32_t offset);
-  void DropGuess();
-  void PlaceGuess();
-  void GuessChanged();
-  void ReadingDone();
-  void UpdateGuessNote();
+  // The guess or its reading changed: the caret follows a word that moved, and the preview shows it.
+  void GuessChanged(bool moved);
   void CaretToPosition(std::int32_t position);
 
   // The state as last refreshed, deciphered; everything below is derived from it.
@@ -178,17 +168,8 @@ class WorksheetView : public QAbstractScrollArea {
   std::vector<bool> boardFixed_;
 
   PlacedCribList placed_;
-  std::string guess_;  // upper case
-  std::int32_t guessOffset_ = -1;
+  WordGuess* guess_;               // reads shown_ and placed_
   bool guessInWholeLine_ = false;  // typed in the whole plaintext rather than a block: the caret stays there
-  QString guessNote_;
-  bool guessContradicts_ = false;
-  bool placeWhenRead_ = false;  // Enter came before the reading
-  GuessReading reading_;        // the last reading that came back
-  GuessInputs requested_;       // what is being read
-  bool readingRunning_ = false;
-  QFutureWatcher<GuessReading>* watcher_;
-  QThreadPool* pool_;
 
   char picked_ = 0;
   std::vector<bool> fed_;  // per plaintext position: fed by the picked letter
