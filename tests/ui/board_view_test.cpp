@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <cstring>
@@ -165,6 +167,30 @@ class BoardViewTest : public QObject {
     QCOMPARE(apply.size(), 1);
     QCOMPARE(apply.front().at(0).toString(), cells);
     QCOMPARE(apply.front().at(1).toString(), "Apply deductions");
+  }
+
+  // A why longer than three lines scrolls in three lines of its own, so that the panel's buttons keep their
+  // place; an empty why takes no room.
+  void aLongWhyScrollsInThreeLines() {
+    const std::string known = TrueSquare.substr(0, 10) + std::string(15, '.');
+    BoardView view;
+    view.resize(420, 400);  // a narrow panel: the why wraps to many lines
+    view.show();
+    view.refresh(Enciphered(5, known));
+    view.setPlacedCribs({TrueCrib(4, 10, 5), TrueCrib(60, 10, 5)});
+    QTRY_VERIFY_WITH_TIMEOUT(!view.deductionLines().isEmpty(), 30000);
+    auto* area = view.findChild<QScrollArea*>("BoardWhyArea");
+    auto* why = view.findChild<QLabel*>("BoardWhy");
+    QCOMPARE(area->height(), 0);
+    auto* deductions = view.findChild<QListWidget*>("BoardDeductions");
+    QTest::mouseClick(deductions->viewport(), Qt::LeftButton, {},
+                      deductions->visualItemRect(deductions->item(0)).center());
+    const int line = why->fontMetrics().lineSpacing();
+    QVERIFY2(why->heightForWidth(area->viewport()->width()) > 3 * line, qPrintable(why->text()));
+    QTRY_COMPARE(area->height(), 3 * line);
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    const QPushButton* apply = view.findChild<QPushButton*>("BoardApplyDeductions");
+    QTRY_VERIFY(apply->mapTo(&view, QPoint(0, 0)).y() >= area->mapTo(&view, QPoint(0, area->height())).y());
   }
 
   // A reading made for an earlier state offers nothing: from the change until the new reading comes, the note

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -101,6 +102,7 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
   whyLabel_ = new QLabel;
   whyLabel_->setObjectName(QStringLiteral("BoardWhy"));
   whyLabel_->setWordWrap(true);
+  whyLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   whyLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   whyLabel_->setAccessibleName(tr("Why"));
   whyLabel_->setAccessibleDescription(tr("Why the chosen deduction follows."));
@@ -144,7 +146,23 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
   middle->addWidget(equations_, 2);
   middle->addWidget(deductionsLabel);
   middle->addWidget(deductions_, 1);
-  middle->addWidget(whyLabel_);
+  // A deduction's reason can run to several lines: past three it scrolls rather than pushing the panel's
+  // buttons out of sight.
+  whyArea_ = new QScrollArea;
+  whyArea_->setObjectName(QStringLiteral("BoardWhyArea"));
+  whyArea_->setWidget(whyLabel_);
+  whyArea_->setWidgetResizable(true);
+  whyArea_->setFrameShape(QFrame::NoFrame);
+  whyArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  whyArea_->setFocusPolicy(Qt::NoFocus);
+  whyArea_->viewport()->setAutoFillBackground(false);
+  whyArea_->viewport()->installEventFilter(this);
+  middle->addWidget(whyArea_);
+  FitWhy();
+  // On a small screen the two lists give way to the why down to two lines each, and then scroll.
+  for (QAbstractScrollArea* box :
+       {static_cast<QAbstractScrollArea*>(equations_), static_cast<QAbstractScrollArea*>(deductions_)})
+    box->setMinimumHeight(2 * box->fontMetrics().lineSpacing() + 2 * box->frameWidth() + 4);
   middle->addWidget(applyDeductions_);
   auto* right = new QVBoxLayout;
   right->addWidget(startsLabel);
@@ -204,6 +222,7 @@ void BoardView::showEvent(QShowEvent* event) {
 }
 
 bool BoardView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == whyArea_->viewport() && event->type() == QEvent::Resize) FitWhy();
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == list_ && key == Qt::Key_Delete) {
@@ -216,6 +235,14 @@ bool BoardView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void BoardView::FitWhy() {
+  const int lines = 3 * whyLabel_->fontMetrics().lineSpacing();
+  const int needed =
+      whyLabel_->text().isEmpty() ? 0 : whyLabel_->heightForWidth(whyArea_->viewport()->width());
+  const int height = std::min(needed, lines);
+  if (whyArea_->height() != height || whyArea_->minimumHeight() != height) whyArea_->setFixedHeight(height);
 }
 
 void BoardView::Changed() {
@@ -391,7 +418,10 @@ void BoardView::ShowWhy() {
   const QListWidgetItem* item = deductions_->currentItem();
   const QString why =
       item != nullptr ? tr("Why: %1.").arg(why_[std::size_t(item->data(Qt::UserRole).toInt())]) : QString();
-  if (whyLabel_->text() != why) whyLabel_->setText(why);
+  if (whyLabel_->text() != why) {
+    whyLabel_->setText(why);
+    FitWhy();
+  }
 }
 
 void BoardView::ChooseStart() {

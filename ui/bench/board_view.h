@@ -24,6 +24,8 @@ class QPushButton;
 class QThreadPool;
 class QTreeWidget;
 
+class QScrollArea;
+
 namespace kestrune {
 
 // What the board asks the grid and the worksheet to show: cells previewed (25 characters, a letter or '.';
@@ -82,6 +84,8 @@ class BoardView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Sizes the why's area to its text at the area's width, up to three lines.
+  void FitWhy();
   // A reading is made from the text, the period, the cells and the current period's cribs.
   using Inputs = DerivedFrom;
   struct Result;
@@ -125,6 +129,7 @@ class BoardView : public QWidget {
   QPlainTextEdit* equations_;
   QListWidget* deductions_;
   QLabel* whyLabel_;
+  QScrollArea* whyArea_;  // the why, as tall as its lines up to three, then scrolling
   QPushButton* applyDeductions_;
   QTreeWidget* startList_;
   QPushButton* applyStart_;
