@@ -160,6 +160,19 @@ TEST(SquareSearch, SameRequestSameResult) {
   EXPECT_NE(std::string(third.Square), std::string(SearchSquare(shortRun, Never).Square));
 }
 
+// Under 100 letters nothing ends the search early: it stays the same from a seed across the end of a cycle
+// (300,000 proposals), where it starts again from its best square or a fresh one.
+TEST(SquareSearch, SameRequestSameResultOnAShortText) {
+  const std::string cipher = fixtures::Encipher(Plain(60), TestSquare(), 6);
+  const SearchRequest request = RequestFor(cipher, 6, 320'000);
+  const SearchResult first = SearchSquare(request, Never);
+  const SearchResult second = SearchSquare(request, Never);
+  EXPECT_EQ(std::string(first.Square), std::string(second.Square));
+  EXPECT_EQ(first.Score, second.Score);
+  EXPECT_EQ(first.Steps, second.Steps);
+  EXPECT_FALSE(first.Decisive);
+}
+
 struct RefusedCase {
   const char* name;
   std::string cipher;
