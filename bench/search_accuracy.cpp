@@ -223,8 +223,12 @@ Outcome SolveOnThreads(const Sample& sample, const char* fixed, const std::vecto
     outcome.Decisive = outcome.Decisive || result.Decisive;
     if (result.Decisive && right < SolvedShare) {
       outcome.WrongDecisive = true;
-      std::printf("  decisive at %.3f with %.0f %% right after %lld steps (period %d, %zu letters)\n",
-                  result.Score, right * 100, (long long)result.Steps, sample.Period, sample.Cipher.size());
+      std::printf(
+          "  decisive at %.3f with %.0f %% right after %lld steps (period %d, %zu letters; the true "
+          "plaintext "
+          "scores %.3f)\n  %s %d %s\n",
+          result.Score, right * 100, (long long)result.Steps, sample.Period, sample.Cipher.size(),
+          bifid::TetragramScore(sample.Plain), sample.Cipher.c_str(), sample.Period, sample.Square.c_str());
     }
     if (solvedAt >= 0) {
       outcome.Solved = true;
