@@ -258,7 +258,49 @@ class Annealer {
     // A last descent over every swap and every turn of three cells: a square partly right can sit two swaps
     // from the true one with every single swap worse.
     if (!stop.load(std::memory_order_relaxed)) steps += Descend(maxSteps == 0 ? -1 : maxSteps - steps);
+    // A square about to be called decisive gets one more look, whatever the budget left: every pair of swaps,
+    // since a square that reads most letters right can sit where every single swap and turn of three is worse
+    // (a 100-letter text read 82 % right at -4.45, its truth at -4.15). At most some 45,000 proposals a
+    // pass, and passes only while they find better.
+    while (!stop.load(std::memory_order_relaxed) && IsDecisive(bestCost_, decisiveCost)) {
+      const std::int64_t before = bestCost_;
+      steps += DescendPairs();
+      if (bestCost_ == before) break;
+      steps += Descend(-1);
+    }
     return steps;
+  }
+
+  // The first better square among all pairs of swaps of free cells, from the best square, or none. Proposals
+  // tried.
+  std::int64_t DescendPairs() {
+    std::int64_t tried = 0;
+    const std::size_t n = free_.size();
+    const auto at = [&](std::size_t k) -> std::uint8_t& { return cells_[std::size_t(free_[k])]; };
+    cells_ = best_;
+    for (std::size_t a = 0; a < n; ++a) {
+      for (std::size_t b = a + 1; b < n; ++b) {
+        std::swap(at(a), at(b));
+        for (std::size_t c = a + 1; c < n; ++c) {
+          if (c == b) continue;
+          for (std::size_t d = c + 1; d < n; ++d) {
+            if (d == b) continue;
+            std::swap(at(c), at(d));
+            ++tried;
+            const std::int64_t cost = Cost(cells_);
+            if (cost < bestCost_) {
+              bestCost_ = cost;
+              best_ = cells_;
+              cost_ = cost;
+              return tried;
+            }
+            std::swap(at(c), at(d));
+          }
+        }
+        std::swap(at(a), at(b));
+      }
+    }
+    return tried;
   }
 
   // Plain descent from the best square: the first better square among all swaps of two free cells and all
