@@ -124,7 +124,16 @@ class Speeds {
       if (length == letters) return speed;
     }
     const char* given = std::getenv("KESTRUNE_SEARCH_SPEED");
-    const double speed = given ? std::atof(given) : MeasureSpeed(text_, letters, random_);
+    // The median of three measurements: the machine is shared, and one slow measurement would halve a
+    // length's budget.
+    double speed = 0;
+    if (given != nullptr) {
+      speed = std::atof(given);
+    } else {
+      std::vector<double> measured;
+      for (int k = 0; k < 3; ++k) measured.push_back(MeasureSpeed(text_, letters, random_));
+      speed = Median(measured);
+    }
     std::printf("Speed: %.0f proposals per second on one core (%d letters)\n", speed, letters);
     std::fflush(stdout);
     known_.emplace_back(letters, speed);
