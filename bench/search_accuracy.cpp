@@ -8,7 +8,14 @@
 // Times are CPU times of one thread: the machine this runs on is shared, so wall-clock times would measure
 // the other work. A run "on two threads" is two independent searches of different seeds, as the bench's
 // search view runs them, and takes as long as the quicker of the two to turn decisive; its time is its
-// proposals divided by the proposals per second measured on one core.
+// proposals divided by the proposals per second measured on one core at that text's length (a proposal at
+// 80 letters costs about half of one at 150, so one speed for all would give short texts half their time).
+// Under 100 letters, where nothing turns decisive, a search is stopped once solved.
+// Each table also splits the texts it did not solve: the best square scoring at or above the true plaintext
+// (the scoring is the limit: no search finds the truth by this score) or below it (the search is the limit).
+// KESTRUNE_SEARCH_TEXT=path reads another text (bench/texts/train.txt for tuning); KESTRUNE_SEARCH_SPEED=n
+// takes n proposals per second at every length instead of measuring, so that two settings of the search are
+// compared on the same proposals; KESTRUNE_SEARCH_VERBOSE=1 prints each unsolved text's scores.
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <atomic>
@@ -25,12 +32,12 @@
 #include <utility>
 #include <vector>
 
+#include "bench/accuracy_support.h"
 #include "bench/search_before.h"
 #include "core/decipher.h"
 #include "core/period_finder.h"
 #include "core/search_scoring.h"
 #include "core/square_search.h"
-#include "bench/accuracy_support.h"
 #include "tests/core/encipher.h"  // Encipher, RandomSquare, PlainLetters
 
 namespace {
@@ -102,10 +109,42 @@ double MeasureSpeed(const std::string& text, int letters, std::mt19937& random, 
 }
 
 double MeasureSpeed(const std::string& text, int letters, std::mt19937& random) {
-  return MeasureSpeed(text, letters, random, [](const bifid::SearchRequest& r, const std::atomic<bool>& s) {
-    return bifid::SearchSquare(r, s);
-  });
+  return MeasureSpeed(
+      text, letters, random,
+      [](const bifid::SearchRequest& r, const std::atomic<bool>& s) { return bifid::SearchSquare(r, s); },
+      std::int64_t(1'500'000) * 150 / (letters + 50) * 4 / 3);
 }
+
+// Proposals per second of one thread at a text length, measured once per length in a run.
+class Speeds {
+ public:
+  Speeds(const std::string& text, std::uint64_t seed) : text_(text), random_(unsigned(seed)) {}
+  double At(int letters) {
+    for (const auto& [length, speed] : known_) {
+      if (length == letters) return speed;
+    }
+    const char* given = std::getenv("KESTRUNE_SEARCH_SPEED");
+    // The median of three measurements: the machine is shared, and one slow measurement would halve a
+    // length's budget.
+    double speed = 0;
+    if (given != nullptr) {
+      speed = std::atof(given);
+    } else {
+      std::vector<double> measured;
+      for (int k = 0; k < 3; ++k) measured.push_back(MeasureSpeed(text_, letters, random_));
+      speed = Median(measured);
+    }
+    std::printf("Speed: %.0f proposals per second on one core (%d letters)\n", speed, letters);
+    std::fflush(stdout);
+    known_.emplace_back(letters, speed);
+    return speed;
+  }
+
+ private:
+  std::string text_;
+  std::mt19937 random_;
+  std::vector<std::pair<int, double>> known_;
+};
 
 // Today's search against the earlier one, in turns on the same texts so that the machine's other work falls
 // on both alike: the median of rounds.
@@ -154,12 +193,18 @@ std::pair<double, bifid::SearchResult> Watched(const Sample& sample, const bifid
   }
   double solvedAt = -1;
   double lastScore = NAN;
+  // Under 100 letters nothing turns decisive and a search runs to its budget: once solved, it is stopped,
+  // which changes none of the figures and saves most of the time.
+  std::atomic<bool> solvedStop{false};
+  const bool stopWhenSolved = sample.Cipher.size() < 100;
   const bifid::SearchResult result =
-      bifid::SearchSquare(request, never, [&](const bifid::SearchResult& best) {
+      bifid::SearchSquare(request, solvedStop, [&](const bifid::SearchResult& best) {
         if (solvedAt >= 0 || best.Score == lastScore) return;
         lastScore = best.Score;
-        if (RightShare(sample.Cipher, sample.Period, best.Square, sample.Plain) >= SolvedShare)
+        if (RightShare(sample.Cipher, sample.Period, best.Square, sample.Plain) >= SolvedShare) {
           solvedAt = double(best.Steps);
+          if (stopWhenSolved) solvedStop = true;
+        }
       });
   if (solvedAt < 0 && RightShare(sample.Cipher, sample.Period, result.Square, sample.Plain) >= SolvedShare)
     solvedAt = double(result.Steps);
@@ -187,8 +232,12 @@ Outcome SolveOnThreads(const Sample& sample, const char* fixed, const std::vecto
     outcome.Decisive = outcome.Decisive || result.Decisive;
     if (result.Decisive && right < SolvedShare) {
       outcome.WrongDecisive = true;
-      std::printf("  decisive at %.3f with %.0f %% right after %lld steps (period %d, %zu letters)\n",
-                  result.Score, right * 100, (long long)result.Steps, sample.Period, sample.Cipher.size());
+      std::printf(
+          "  decisive at %.3f with %.0f %% right after %lld steps (period %d, %zu letters; the true "
+          "plaintext "
+          "scores %.3f)\n  %s %d %s\n",
+          result.Score, right * 100, (long long)result.Steps, sample.Period, sample.Cipher.size(),
+          bifid::TetragramScore(sample.Plain), sample.Cipher.c_str(), sample.Period, sample.Square.c_str());
     }
     if (solvedAt >= 0) {
       outcome.Solved = true;
@@ -207,12 +256,14 @@ std::pair<double, double> Interval(int hits, int trials) {
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
-void SolveTable(const std::string& text, double speed, int trials, std::uint64_t seed, int letters,
+void SolveTable(const std::string& text, Speeds& speeds, int trials, std::uint64_t seed, int letters,
                 double seconds, int fixedCells, int cribLetters = 0, int threads = Threads) {
   std::mt19937 random(unsigned(seed * 1000 + std::uint64_t(letters) + std::uint64_t(fixedCells) +
                                std::uint64_t(cribLetters) * 7));
+  const double speed = speeds.At(letters);
   const auto budget = std::int64_t(seconds * speed);
   int solved = 0, wrong = 0, decisive = 0;
+  int scoringLimit = 0, searchLimit = 0;  // failed texts: best square above the truth's score, or below
   std::vector<double> times;
   for (int t = 0; t < trials; ++t) {
     const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
@@ -235,6 +286,13 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
     }
     const Outcome outcome = SolveOnThreads(sample, fixed, cribs, budget, seed + std::uint64_t(t), threads);
     solved += outcome.Solved;
+    if (!outcome.Solved) {
+      const double truth = bifid::TetragramScore(sample.Plain);
+      (outcome.Score >= truth ? scoringLimit : searchLimit) += 1;
+      if (std::getenv("KESTRUNE_SEARCH_VERBOSE") != nullptr)
+        std::printf("  unsolved: period %d, best %.3f, true plaintext %.3f\n", sample.Period, outcome.Score,
+                    truth);
+    }
     wrong += outcome.WrongDecisive;
     decisive += outcome.Decisive && outcome.Solved;
     times.push_back(outcome.Solved ? outcome.Steps / speed : INFINITY);
@@ -246,19 +304,23 @@ void SolveTable(const std::string& text, double speed, int trials, std::uint64_t
       "wrong: %d\n",
       letters, fixedCells, cribLetters, threads, threads > 1 ? "s" : "", seconds, 100.0 * solved / trials,
       trials, 100 * low, 100 * high, Median(times), Quantile(times, 0.9), decisive, wrong);
+  std::printf(
+      "  unsolved %d: best square scored at or above the true plaintext %d (the scoring's limit), below "
+      "it %d (the search's)\n",
+      trials - solved, scoringLimit, searchLimit);
   std::fflush(stdout);
 }
 
 // The decisive test on runs that may end anywhere: at the true period, one search each, texts of 80 to 150
 // letters; how many decisive squares read under 90 % right, and how many solved runs turned decisive.
-void DecisiveTable(const std::string& text, double speed, int trials, std::uint64_t seed, double seconds,
+void DecisiveTable(const std::string& text, Speeds& speeds, int trials, std::uint64_t seed, double seconds,
                    const std::vector<int>& lengths) {
   std::mt19937 random(unsigned(seed * 113 + 5));
-  const auto budget = std::int64_t(seconds * speed);
   int runs = 0, wrong = 0, decisiveAll = 0, solvedLong = 0, decisiveLong = 0;
   std::printf("Decisive on wrong squares: one search of %.1f s a text, true period, %d texts a length\n",
               seconds, trials);
   for (int letters : lengths) {
+    const auto budget = std::int64_t(seconds * speeds.At(letters));
     int solved = 0, decisive = 0, wrongHere = 0;
     for (int t = 0; t < trials; ++t) {
       const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
@@ -299,12 +361,12 @@ void DecisiveTable(const std::string& text, double speed, int trials, std::uint6
 }
 
 // Scores of the best squares where no solution exists: a wrong period, random letters, shuffled English.
-void FalsePositives(const std::string& text, double speed, int trials, std::uint64_t seed, double seconds) {
+void FalsePositives(const std::string& text, Speeds& speeds, int trials, std::uint64_t seed, double seconds) {
   std::mt19937 random(unsigned(seed * 31 + 7));
-  const auto budget = std::int64_t(seconds * speed);
   std::printf("Decisive false positives, one search of %.1f s each, %d texts a cell:\n", seconds, trials);
   std::printf("%7s  %-30s %-30s %-30s\n", "letters", "wrong period", "random letters", "shuffled English");
   for (int letters : {80, 100, 150, 200, 300}) {
+    const auto budget = std::int64_t(seconds * speeds.At(letters));
     std::printf("%7d", letters);
     for (int kind = 0; kind < 3; ++kind) {
       int decisive = 0;
@@ -346,9 +408,10 @@ void FalsePositives(const std::string& text, double speed, int trials, std::uint
 
 // The period settled by search on one core, as SettlePeriod settles it: candidates 2 to 20, a budget of
 // seconds at the measured speed.
-void SettleTable(const std::string& text, double speed, int trials, std::uint64_t seed, int letters,
+void SettleTable(const std::string& text, Speeds& speeds, int trials, std::uint64_t seed, int letters,
                  double seconds) {
   std::mt19937 random(unsigned(seed * 977 + std::uint64_t(letters)));
+  const double speed = speeds.At(letters);
   int settled = 0, wrong = 0;
   std::vector<double> times;
   for (int t = 0; t < trials; ++t) {
@@ -402,9 +465,7 @@ int main(int argc, char** argv) {
   const std::string text = LoadPlain(path);
   std::printf("Text: %s (%zu letters), seed %llu\n", path, text.size(),
               static_cast<unsigned long long>(seed));
-  std::mt19937 random{unsigned(seed)};
-  const double speed = MeasureSpeed(text, 150, random);
-  std::printf("Speed: %.0f proposals per second on one core (150 letters)\n", speed);
+  Speeds speed(text, seed);
   const bool all = part == "all";
   if (part == "speed") SpeedSideBySide(text, trials, seed);
   if (part == "calibrate") Calibrate(text, trials * 25, seed);

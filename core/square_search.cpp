@@ -109,18 +109,24 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
   return sources;
 }
 
-// Tuning of the annealing, measured with bench/search_accuracy on the project's training prose. Temperatures
-// are in cost units (TetragramCostScale to a power of ten) over the whole text.
-struct Schedule {
-  double StartPerWindow;    // starting temperature per scored window
-  std::int64_t CycleSteps;  // proposals from the starting temperature down to zero
-  int RowMoveShare;         // one proposal in this many swaps two rows or two columns
-};
-
-// Measured at 150 letters, ten texts each (search_accuracy solve150): a start of 1.8 per window and cycles of
-// 120,000 proposals solved all within 10 s, median 0.44 s; 2.6 per window or cycles of 40,000 or 300,000 were
-// slower, 1.2 per window left a longer tail.
-Schedule ScheduleFor(std::int64_t /*letters*/) { return {1.8, 120000, 20}; }
+// The annealing: cycles of CycleSteps proposals, each cooling in a straight line from StartPerWindow
+// (tetragram cost units per scored window, TetragramCostScale to a power of ten) down to zero; one proposal
+// in RowMoveShare swaps two rows or two columns.
+// Measured with bench/search_accuracy on the training prose (bench/texts/train.txt, seed 7, the same
+// proposals for every setting; texts solved within 10 s, 2 s at 150 letters):
+//   start  cycle     80 letters (20)  150 letters (40)
+//   1.8    120,000   11, median 4.9 s  36, median 0.20 s   (the earlier tuning, made on ten texts of 150)
+//   1.1    120,000   13, median 1.5 s  40, median 0.09 s
+//   1.1    300,000   15, median 1.3 s  40, median 0.04 s
+//   1.1    800,000   14, median 2.4 s
+//   1.4    300,000   14, median 3.6 s  38, median 0.14 s
+//   0.9    300,000                     39, median 0.03 s
+//   0.7 / 2.8, 120,000: 8 / 10 of 20 at 80 letters. At 100 letters 1.1 and 300,000 solved all 20 as the
+// earlier did, median 0.49 s against 0.83 s; at 200 and 300 letters both solved every text.
+// A start that depends on the length gained nothing: the best start was the same at 80 and 150 letters.
+constexpr double StartPerWindow = 1.1;
+constexpr std::int64_t CycleSteps = 300'000;
+constexpr int RowMoveShare = 20;
 
 // Proposals spent on a Decisive square before returning it, the annealing going on as it was: a square
 // that reads as English may still hold a letter or two in wrong cells, which this sets right; a small share
@@ -195,8 +201,7 @@ class Annealer {
 
   std::int64_t Run(std::int64_t maxSteps, const std::atomic<bool>& stop, double decisiveScore,
                    const std::function<void(const SearchResult&)>* progress) {
-    const Schedule schedule = ScheduleFor(std::int64_t(cipher_.size()));
-    const double start = schedule.StartPerWindow * double(windows_);
+    const double start = StartPerWindow * double(windows_);
     // The cost at or below which the best square is decisive.
     const double decisiveCost = -decisiveScore * TetragramCostScale * double(windows_);
     std::int64_t steps = 0;
@@ -211,9 +216,8 @@ class Annealer {
     while (maxSteps == 0 || steps < maxSteps) {
       if (steps % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) break;
       if (polishLeft == 0) break;
-      const double temperature =
-          start * double(schedule.CycleSteps - cycleStep) / double(schedule.CycleSteps);
-      const Move move = Propose(schedule);
+      const double temperature = start * double(CycleSteps - cycleStep) / double(CycleSteps);
+      const Move move = Propose();
       Apply(move);
       const std::int64_t cost = KeptCost();
       const std::int64_t delta = cost - cost_;
@@ -233,7 +237,7 @@ class Annealer {
       }
       ++steps;
       if (polishLeft > 0) --polishLeft;
-      if (++cycleStep == schedule.CycleSteps) {
+      if (++cycleStep == CycleSteps) {
         // A cycle that found a better square is followed by one from that square, hot enough to leave it;
         // one that found nothing better by a fresh start, since a square that reads partly right can hold
         // the search for good.
@@ -254,7 +258,49 @@ class Annealer {
     // A last descent over every swap and every turn of three cells: a square partly right can sit two swaps
     // from the true one with every single swap worse.
     if (!stop.load(std::memory_order_relaxed)) steps += Descend(maxSteps == 0 ? -1 : maxSteps - steps);
+    // A square about to be called decisive gets one more look, whatever the budget left: every pair of swaps,
+    // since a square that reads most letters right can sit where every single swap and turn of three is worse
+    // (a 100-letter text read 82 % right at -4.45, its truth at -4.15). At most some 45,000 proposals a
+    // pass, and passes only while they find better.
+    while (!stop.load(std::memory_order_relaxed) && IsDecisive(bestCost_, decisiveCost)) {
+      const std::int64_t before = bestCost_;
+      steps += DescendPairs();
+      if (bestCost_ == before) break;
+      steps += Descend(-1);
+    }
     return steps;
+  }
+
+  // The first better square among all pairs of swaps of free cells, from the best square, or none. Proposals
+  // tried.
+  std::int64_t DescendPairs() {
+    std::int64_t tried = 0;
+    const std::size_t n = free_.size();
+    const auto at = [&](std::size_t k) -> std::uint8_t& { return cells_[std::size_t(free_[k])]; };
+    cells_ = best_;
+    for (std::size_t a = 0; a < n; ++a) {
+      for (std::size_t b = a + 1; b < n; ++b) {
+        std::swap(at(a), at(b));
+        for (std::size_t c = a + 1; c < n; ++c) {
+          if (c == b) continue;
+          for (std::size_t d = c + 1; d < n; ++d) {
+            if (d == b) continue;
+            std::swap(at(c), at(d));
+            ++tried;
+            const std::int64_t cost = Cost(cells_);
+            if (cost < bestCost_) {
+              bestCost_ = cost;
+              best_ = cells_;
+              cost_ = cost;
+              return tried;
+            }
+            std::swap(at(c), at(d));
+          }
+        }
+        std::swap(at(a), at(b));
+      }
+    }
+    return tried;
   }
 
   // Plain descent from the best square: the first better square among all swaps of two free cells and all
@@ -327,8 +373,8 @@ class Annealer {
     int A, B;
   };
 
-  Move Propose(const Schedule& schedule) {
-    const int pick = random_.Below(schedule.RowMoveShare * 2);
+  Move Propose() {
+    const int pick = random_.Below(RowMoveShare * 2);
     if (pick == 0 && freeRows_.size() >= 2) {
       auto [a, b] = TwoOf(int(freeRows_.size()));
       return {1, freeRows_[std::size_t(a)], freeRows_[std::size_t(b)]};

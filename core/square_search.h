@@ -42,13 +42,15 @@ struct SearchResult {
 // square returned does so; Decisive is never true when it does not.
 // The search starts from the square Fixed and the order above give: when that square is already Decisive it
 // is returned at once (Steps 0). Otherwise it returns when MaxSteps proposals were tried, when stop is set
-// (checked every few hundred proposals), or soon after the best square turns Decisive: the search then
-// only polishes it for a short while. Same request with MaxSteps > 0 and stop never set: same result, on any
-// machine (integer scores and a random generator of its own; no library routine whose results may differ).
-// Throws std::invalid_argument for Period below 1, MaxSteps below 0, a byte of CipherText outside "A".."Z",
-// a Fixed byte that is neither a letter "A".."Z", EmptyCell nor zero, a letter fixed in two cells, or a
-// crib without letters or that does not fit the text at its offset (an offset below 0, or its letters
-// running past the text's end).
+// (checked every few hundred proposals), or soon after the best square turns Decisive: the search then only
+// polishes it for a short while, then looks at every pair of swaps from it (this look is not cut short by
+// MaxSteps: it may take some 45,000 proposals past it). Same request with MaxSteps > 0 and stop never set:
+// same result, on any machine (integer scores and a random generator of its own; no library routine whose
+// results may differ).
+// Throws std::invalid_argument for Period below 1, MaxSteps below 0, a byte of CipherText outside "A".."Z", a
+// Fixed byte that is neither a letter "A".."Z", EmptyCell nor zero, a letter fixed in two cells, or a crib
+// without letters or that does not fit the text at its offset (an offset below 0, or its letters running past
+// the text's end).
 // A text of fewer than four letters has no window to score: Score 0, never Decisive.
 SearchResult SearchSquare(const SearchRequest& request, const std::atomic<bool>& stop);
 

@@ -160,6 +160,19 @@ TEST(SquareSearch, SameRequestSameResult) {
   EXPECT_NE(std::string(third.Square), std::string(SearchSquare(shortRun, Never).Square));
 }
 
+// Under 100 letters nothing ends the search early: it stays the same from a seed across the end of a cycle
+// (300,000 proposals), where it starts again from its best square or a fresh one.
+TEST(SquareSearch, SameRequestSameResultOnAShortText) {
+  const std::string cipher = fixtures::Encipher(Plain(60), TestSquare(), 6);
+  const SearchRequest request = RequestFor(cipher, 6, 320'000);
+  const SearchResult first = SearchSquare(request, Never);
+  const SearchResult second = SearchSquare(request, Never);
+  EXPECT_EQ(std::string(first.Square), std::string(second.Square));
+  EXPECT_EQ(first.Score, second.Score);
+  EXPECT_EQ(first.Steps, second.Steps);
+  EXPECT_FALSE(first.Decisive);
+}
+
 struct RefusedCase {
   const char* name;
   std::string cipher;
@@ -352,6 +365,22 @@ TEST_P(NearMisses, AreNeverDecisive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SquareSearch, NearMisses, testing::ValuesIn(NearMissCases), fixtures::CaseName);
+
+// A 100-letter text (period 7) on which searches of about half the seeds once stopped on a square reading 82
+// % of the letters right at -4.448, far above the decisive threshold (the true plaintext scores -4.149):
+// every single swap and turn of three from it is worse, a pair of swaps is not. Seed 16 reached it within
+// 120,000 proposals.
+TEST(SquareSearch, ADecisiveSquareIsLookedAtAPairOfSwapsFurther) {
+  const std::string cipher =
+      "EYVORGAVDUNUTOVMGASHFSTIXUNOVWPGSTLTEEMNPBMXIGOFOEVWSNSTNVEABSTSTEHKNSHSNKHNRECUXFOAUEKOHSNMSDKSYGBQ";
+  const std::string truth = Deciphered(cipher, 7, "NFXUDASPKOTHVIQGELMWBYRCZ");
+  SearchRequest request = RequestFor(cipher, 7, 120'000);
+  request.Seed = 16;
+  const SearchResult result = SearchSquare(request, Never);
+  ASSERT_TRUE(result.Decisive) << result.Score;
+  EXPECT_GE(RightShare(Deciphered(cipher, 7, result.Square), truth), 0.9) << result.Square;
+  EXPECT_NEAR(result.Score, TetragramScore(truth), 1e-9);
+}
 
 TEST(SquareSearch, StopsAtOnceWhenTheStartIsDecisive) {
   // The true square with three cells left empty, chosen so that the search's first filling (the text's
