@@ -392,10 +392,13 @@ class BenchLayoutTest : public QObject, public FormDriver {
                                              .arg(panel->widget()->minimumSizeHint().height())
                                    : QString())));
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-          const int needed =
-              label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-          QVERIFY2(label->height() >= needed,
-                   qPrintable(what + QStringLiteral(": %1 high, needs %2").arg(label->height()).arg(needed)));
+          const auto needed = [label] {
+            return label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+          };
+          // A note that a reading on a worker has just changed is laid out again on the next pass.
+          QTRY_VERIFY2(
+              label->height() >= needed(),
+              qPrintable(what + QStringLiteral(": %1 high, needs %2").arg(label->height()).arg(needed())));
           // A label of one line is wide enough for its text, or cut with its whole text in the tooltip.
           label->grab();
           if (!label->wordWrap())
