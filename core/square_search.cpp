@@ -257,23 +257,23 @@ class Annealer {
     }
     // A last descent over every swap and every turn of three cells: a square partly right can sit two swaps
     // from the true one with every single swap worse.
-    if (!stop.load(std::memory_order_relaxed)) steps += Descend(maxSteps == 0 ? -1 : maxSteps - steps);
+    if (!stop.load(std::memory_order_relaxed)) steps += Descend(maxSteps == 0 ? -1 : maxSteps - steps, stop);
     // A square about to be called decisive gets one more look, whatever the budget left: every pair of swaps,
     // since a square that reads most letters right can sit where every single swap and turn of three is worse
     // (a 100-letter text read 82 % right at -4.45, its truth at -4.15). At most some 45,000 proposals a
     // pass, and passes only while they find better.
     while (!stop.load(std::memory_order_relaxed) && IsDecisive(bestCost_, decisiveCost)) {
       const std::int64_t before = bestCost_;
-      steps += DescendPairs();
+      steps += DescendPairs(stop);
       if (bestCost_ == before) break;
-      steps += Descend(-1);
+      steps += Descend(-1, stop);
     }
     return steps;
   }
 
   // The first better square among all pairs of swaps of free cells, from the best square, or none. Proposals
-  // tried.
-  std::int64_t DescendPairs() {
+  // tried. Ends early when stop is set: at 800 letters a whole pass takes a tenth of a second.
+  std::int64_t DescendPairs(const std::atomic<bool>& stop) {
     std::int64_t tried = 0;
     const std::size_t n = free_.size();
     const auto at = [&](std::size_t k) -> std::uint8_t& { return cells_[std::size_t(free_[k])]; };
@@ -286,7 +286,10 @@ class Annealer {
           for (std::size_t d = c + 1; d < n; ++d) {
             if (d == b) continue;
             std::swap(at(c), at(d));
-            ++tried;
+            if (++tried % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) {
+              cells_ = best_;
+              return tried;
+            }
             const std::int64_t cost = Cost(cells_);
             if (cost < bestCost_) {
               bestCost_ = cost;
@@ -304,8 +307,9 @@ class Annealer {
   }
 
   // Plain descent from the best square: the first better square among all swaps of two free cells and all
-  // turns of three, again until none is better, or budget proposals (negative: no limit). Proposals tried.
-  std::int64_t Descend(std::int64_t budget) {
+  // turns of three, again until none is better, or budget proposals (negative: no limit), or stop is set.
+  // Proposals tried.
+  std::int64_t Descend(std::int64_t budget, const std::atomic<bool>& stop) {
     std::int64_t tried = 0;
     const std::size_t n = free_.size();
     const auto at = [&](std::size_t k) -> std::uint8_t& { return cells_[std::size_t(free_[k])]; };
@@ -314,7 +318,7 @@ class Annealer {
       better = false;
       for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = a + 1; b < n; ++b) {
-          if (budget >= 0 && tried >= budget) return tried;
+          if (Spent(tried, budget, stop)) return tried;
           std::swap(at(a), at(b));
           ++tried;
           const std::int64_t cost = Cost(cells_);
@@ -327,7 +331,7 @@ class Annealer {
           }
           for (std::size_t c = b + 1; c < n; ++c) {
             for (int turn = 0; turn < 2; ++turn) {
-              if (budget >= 0 && tried >= budget) return tried;
+              if (Spent(tried, budget, stop)) return tried;
               // a <- b <- c <- a, or the other way round
               if (turn == 0) {
                 std::swap(at(a), at(b));
@@ -352,6 +356,13 @@ class Annealer {
     }
     cost_ = bestCost_;
     return tried;
+  }
+
+  // Whether a descent that has tried this many proposals is to end: its budget spent (negative: none) or
+  // stop set.
+  static bool Spent(std::int64_t tried, std::int64_t budget, const std::atomic<bool>& stop) {
+    return (budget >= 0 && tried >= budget) ||
+           (tried % CheckEvery == 0 && stop.load(std::memory_order_relaxed));
   }
 
   SearchResult Result(std::int64_t steps, double decisiveScore) const {
