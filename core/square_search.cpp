@@ -109,11 +109,11 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
   return sources;
 }
 
-// The annealing: cycles of CycleSteps proposals, each cooling in a straight line from StartPerWindow
-// (tetragram cost units per scored window, TetragramCostScale to a power of ten) down to zero; one proposal
+// The annealing: cycles of CycleSteps proposals, each cooling in a straight line from StartPerWindow down to
+// EndPerWindow (tetragram cost units per scored window, TetragramCostScale to a power of ten); one proposal
 // in RowMoveShare swaps two rows or two columns.
 // Measured with bench/search_accuracy on the training prose (bench/texts/train.txt, seed 7, the same
-// proposals for every setting; texts solved within 10 s, 2 s at 150 letters):
+// proposals for every setting; texts solved within 10 s, 2 s at 150 letters), cooling down to zero:
 //   start  cycle     80 letters (20)  150 letters (40)
 //   1.8    120,000   11, median 4.9 s  36, median 0.20 s   (the earlier tuning, made on ten texts of 150)
 //   1.1    120,000   13, median 1.5 s  40, median 0.09 s
@@ -121,10 +121,23 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
 //   1.1    800,000   14, median 2.4 s
 //   1.4    300,000   14, median 3.6 s  38, median 0.14 s
 //   0.9    300,000                     39, median 0.03 s
-//   0.7 / 2.8, 120,000: 8 / 10 of 20 at 80 letters. At 100 letters 1.1 and 300,000 solved all 20 as the
-// earlier did, median 0.49 s against 0.83 s; at 200 and 300 letters both solved every text.
+//   0.7 / 2.8, 120,000: 8 / 10 of 20 at 80 letters.
 // A start that depends on the length gained nothing: the best start was the same at 80 and 150 letters.
-constexpr double StartPerWindow = 1.1;
+// Squares that read as English turn up at about 0.9 a window, and a cycle spends a third of its proposals
+// below 0.4, where the square only sinks into the nearest hollow. Stopping the cooling short pays (84 texts
+// of train.txt, seed 11, cycles of 300,000; solved within 8 million proposals at 100 letters, 20 million at
+// 80, 6 million at 150):
+//   start-end   100 letters     80 letters   150 letters
+//   1.1-0       61              60           83, median 388,000
+//   1.0-0.6     77, median 566,000  63       84, median 224,000
+//   1.1-0.5     71              66           84, median 211,000
+//   0.9-0.5     75              57
+//   1.2-0.4     66              67
+//   1.1-0.7 / 1.0-0.7 / 0.8-0.6 / 1.2-0.6: 75 / 74 / 69 / 69 at 100 letters; 0.9-0.5 with cycles of 150,000 or
+//   600,000: 71 and 71.
+// The last descent below sets right what a warm end leaves.
+constexpr double StartPerWindow = 1.0;
+constexpr double EndPerWindow = 0.6;
 constexpr std::int64_t CycleSteps = 300'000;
 constexpr int RowMoveShare = 20;
 
@@ -201,7 +214,7 @@ class Annealer {
 
   std::int64_t Run(std::int64_t maxSteps, const std::atomic<bool>& stop, double decisiveScore,
                    const std::function<void(const SearchResult&)>* progress) {
-    const double start = StartPerWindow * double(windows_);
+    const double start = StartPerWindow * double(windows_), end = EndPerWindow * double(windows_);
     // The cost at or below which the best square is decisive.
     const double decisiveCost = -decisiveScore * TetragramCostScale * double(windows_);
     std::int64_t steps = 0;
@@ -216,7 +229,7 @@ class Annealer {
     while (maxSteps == 0 || steps < maxSteps) {
       if (steps % CheckEvery == 0 && stop.load(std::memory_order_relaxed)) break;
       if (polishLeft == 0) break;
-      const double temperature = start * double(CycleSteps - cycleStep) / double(CycleSteps);
+      const double temperature = end + (start - end) * double(CycleSteps - cycleStep) / double(CycleSteps);
       const Move move = Propose();
       Apply(move);
       const std::int64_t cost = KeptCost();

@@ -368,14 +368,14 @@ INSTANTIATE_TEST_SUITE_P(SquareSearch, NearMisses, testing::ValuesIn(NearMissCas
 
 // A 100-letter text (period 7) on which searches of about half the seeds once stopped on a square reading 82
 // % of the letters right at -4.448, far above the decisive threshold (the true plaintext scores -4.149):
-// every single swap and turn of three from it is worse, a pair of swaps is not. Seed 16 reached it within
-// 120,000 proposals.
+// every single swap and turn of three from it is worse, a pair of swaps is not. Seed 28 reaches it within
+// 50,000 proposals.
 TEST(SquareSearch, ADecisiveSquareIsLookedAtAPairOfSwapsFurther) {
   const std::string cipher =
       "EYVORGAVDUNUTOVMGASHFSTIXUNOVWPGSTLTEEMNPBMXIGOFOEVWSNSTNVEABSTSTEHKNSHSNKHNRECUXFOAUEKOHSNMSDKSYGBQ";
   const std::string truth = Deciphered(cipher, 7, "NFXUDASPKOTHVIQGELMWBYRCZ");
   SearchRequest request = RequestFor(cipher, 7, 120'000);
-  request.Seed = 16;
+  request.Seed = 28;
   const SearchResult result = SearchSquare(request, Never);
   ASSERT_TRUE(result.Decisive) << result.Score;
   EXPECT_GE(RightShare(Deciphered(cipher, 7, result.Square), truth), 0.9) << result.Square;
