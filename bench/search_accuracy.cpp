@@ -15,7 +15,8 @@
 // (the scoring is the limit: no search finds the truth by this score) or below it (the search is the limit).
 // KESTRUNE_SEARCH_TEXT=path reads another text (bench/texts/train.txt for tuning); KESTRUNE_SEARCH_SPEED=n
 // takes n proposals per second at every length instead of measuring, so that two settings of the search are
-// compared on the same proposals; KESTRUNE_SEARCH_VERBOSE=1 prints each unsolved text's scores.
+// compared on the same proposals; KESTRUNE_SEARCH_VERBOSE=1 prints each unsolved text's scores, and for each
+// text whose period was not settled where the true period ranked and how near its search came.
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <atomic>
@@ -416,6 +417,7 @@ void SettleTable(const std::string& text, Speeds& speeds, int trials, std::uint6
   std::vector<double> times;
   for (int t = 0; t < trials; ++t) {
     const Sample sample = MakeSample(text, letters, 5 + t % 7, random);
+    const std::vector<bifid::PeriodEvidence> ranked = bifid::RankPeriods(sample.Cipher, 2, 20);
     const std::vector<bifid::PeriodSearch> searched = bifid::SettlePeriod(
         sample.Cipher, 2, 20, seed * 104729 + std::uint64_t(t), std::int64_t(seconds * speed), never);
     std::int64_t steps = 0;
@@ -428,6 +430,22 @@ void SettleTable(const std::string& text, Speeds& speeds, int trials, std::uint6
     } else {
       if (found != 0) ++wrong;
       times.push_back(INFINITY);
+      if (std::getenv("KESTRUNE_SEARCH_VERBOSE") != nullptr) {
+        // Where the true period stood among the candidates, and how near its best square came.
+        const auto rank = std::find_if(ranked.begin(), ranked.end(), [&](const bifid::PeriodEvidence& e) {
+          return e.Period == sample.Period;
+        });
+        const auto entry = std::find_if(searched.begin(), searched.end(), [&](const bifid::PeriodSearch& e) {
+          return e.Period == sample.Period;
+        });
+        std::printf("  unsettled: period %d ranked %d, its best %.3f (%.0f %% right), true plaintext %.3f\n",
+                    sample.Period, int(rank - ranked.begin()) + 1,
+                    entry == searched.end() ? NAN : entry->Best.Score,
+                    entry == searched.end() ? NAN
+                                            : 100 * RightShare(sample.Cipher, sample.Period, entry->Best.Square,
+                                                               sample.Plain),
+                    bifid::TetragramScore(sample.Plain));
+      }
     }
   }
   const auto [low, high] = Interval(settled, trials);
