@@ -136,7 +136,19 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
 //   1.1-0.7 / 1.0-0.7 / 0.8-0.6 / 1.2-0.6: 75 / 74 / 69 / 69 at 100 letters; 0.9-0.5 with cycles of 150,000 or
 //   600,000: 71 and 71.
 // The last descent below sets right what a warm end leaves.
-constexpr double StartPerWindow = 1.0;
+// Under 100 letters a hotter start pays (84 texts of train.txt, seed 13, 20 million proposals):
+//   start-end   80 letters  60 letters
+//   1.0-0.6     62          25
+//   1.2-0.6     67          48
+//   1.4-0.6     63          45
+// (seed 11: 63 against 1.2-0.4's 67 at 80 letters, 23 against 1.2-0.6's 29 at 60), while at 100 letters 1.2
+// solved 69 against 1.0's 77. Between 80 and 100 letters the start goes over in a straight line.
+double StartPerWindow(std::int64_t letters) {
+  constexpr double Long = 1.0, Short = 1.2;  // from 100 letters, and at 80 and fewer
+  if (letters >= 100) return Long;
+  if (letters <= 80) return Short;
+  return Short + (Long - Short) * double(letters - 80) / 20;
+}
 constexpr double EndPerWindow = 0.6;
 constexpr std::int64_t CycleSteps = 300'000;
 constexpr int RowMoveShare = 20;
@@ -214,7 +226,8 @@ class Annealer {
 
   std::int64_t Run(std::int64_t maxSteps, const std::atomic<bool>& stop, double decisiveScore,
                    const std::function<void(const SearchResult&)>* progress) {
-    const double start = StartPerWindow * double(windows_), end = EndPerWindow * double(windows_);
+    const double start = StartPerWindow(std::int64_t(cipher_.size())) * double(windows_);
+    const double end = EndPerWindow * double(windows_);
     // The cost at or below which the best square is decisive.
     const double decisiveCost = -decisiveScore * TetragramCostScale * double(windows_);
     std::int64_t steps = 0;
