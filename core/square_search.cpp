@@ -121,8 +121,10 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
 //   1.1    800,000   14, median 2.4 s
 //   1.4    300,000   14, median 3.6 s  38, median 0.14 s
 //   0.9    300,000                     39, median 0.03 s
-//   0.7 / 2.8, 120,000: 8 / 10 of 20 at 80 letters.
-// A start that depends on the length gained nothing: the best start was the same at 80 and 150 letters.
+//   0.7 / 2.8, 120,000: 8 / 10 of 20 at 80 letters. At 100 letters 1.1 and 300,000 solved all 20 as the
+// earlier did, median 0.49 s against 0.83 s; at 200 and 300 letters both solved every text.
+// Cooling to zero, a start that depends on the length gained nothing: the best start was the same at 80 and
+// 150 letters.
 // Squares that read as English turn up at about 0.9 a window, and a cycle spends a third of its proposals
 // below 0.4, where the square only sinks into the nearest hollow. Stopping the cooling short pays (84 texts
 // of train.txt, seed 11, cycles of 300,000; solved within 8 million proposals at 100 letters, 20 million at
