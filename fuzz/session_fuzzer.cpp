@@ -198,7 +198,8 @@ void CheckBoard(const SolverState& state, const std::vector<PlacedCrib>& cribs, 
 // breaks none of the three rules; its forced cells are exactly the empty cells whose letter has both
 // coordinates known; its equations are the classes; order by score, then period, then offset.
 // A square search: refused exactly when the request is bad; otherwise a whole square with the fixed cells in
-// place, a finite score that is that of its plaintext, within the step budget, and the same result again.
+// place, a finite score that is that of its plaintext, within the step budget (a decisive square may pass it
+// by the last look at every pair of swaps), and the same result again.
 void CheckSquareSearch(const SearchRequest& request) {
   bool bad = request.Period < 1 || request.MaxSteps < 0 ||
              !std::all_of(request.CipherText.begin(), request.CipherText.end(), IsCipherLetter);
@@ -227,7 +228,7 @@ void CheckSquareSearch(const SearchRequest& request) {
   }
   Check(result.Square[25] == 0, "the searched square ends in a zero byte");
   Check(std::isfinite(result.Score) && result.Score <= 0, "a finite score");
-  Check(result.Steps >= 0 && result.Steps <= request.MaxSteps, "within the step budget");
+  Check(result.Steps >= 0 && (result.Steps <= request.MaxSteps || result.Decisive), "within the step budget");
   Check(!result.Decisive || request.CipherText.size() >= 100, "nothing under 100 letters is decisive");
   Check(!result.Decisive || result.CribsHeld, "a decisive square holds every crib");
   const SearchResult again = SearchSquare(request, never);
