@@ -3,123 +3,124 @@
 #include "core/search_scoring.h"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <utility>
 
 #include "core/tetragrams.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KESTRUNE_WIDE_SCORING 1
-#include <immintrin.h>  // AVX2 gathers, compiled for that target alone and used only where the CPU has it
+#include <immintrin.h>  // AVX2, compiled for that target alone and used only where the CPU has it
 #endif
 
 namespace bifid {
 namespace {
 
-std::int64_t ScoreWindowsPortable(const std::int32_t* plain, std::size_t from, std::size_t length) {
-  std::int64_t total = 0;
-  // Each window's index on its own, not rolled from the last: the table look-ups then overlap.
-  for (std::size_t i = from; i < length; ++i)
-    total += TetragramCost[((std::uint32_t(plain[i - 3]) * 25u + std::uint32_t(plain[i - 2])) * 25u +
-                            std::uint32_t(plain[i - 1])) *
-                               25u +
-                           std::uint32_t(plain[i])];
-  return total;
-}
-
 #ifdef KESTRUNE_WIDE_SCORING
 
-// The tetragram table with three bytes after its end, so that a four-byte gather at its last entry stays
-// inside: made once, kept.
-const std::uint8_t* PaddedTable() {
-  static const std::array<std::uint8_t, TetragramCount + 4> padded = [] {
-    std::array<std::uint8_t, TetragramCount + 4> table{};
-    for (int i = 0; i < TetragramCount; ++i) table[std::size_t(i)] = TetragramCost[i];
-    return table;
-  }();
-  return padded.data();
+// A table of up to 64 bytes, looked up for 32 indices at once: each 16-byte part answers the indices that
+// fall in it and gives zero for the rest, since a byte shuffle gives zero where an index has its top bit set.
+// No gathers: they are slow on some processors (on an AMD EPYC a gather pass lost to the portable one).
+struct ByteTable {
+  __m256i Part[4];
+};
+
+__attribute__((target("avx2"))) ByteTable Broadcast(const std::uint8_t* bytes, int parts) {
+  ByteTable table{};
+  for (int part = 0; part < parts; ++part)
+    table.Part[part] =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part)));
+  return table;
 }
 
+__attribute__((target("avx2"))) inline __m256i LookUp(const ByteTable& table, int parts, __m256i index) {
+  // Adding 0x70 with saturation keeps 0..15 below 0x80 and takes 16 and more (and what wrapped below zero)
+  // to 0x80 or above.
+  const __m256i top = _mm256_set1_epi8(0x70);
+  __m256i found = _mm256_shuffle_epi8(table.Part[0], _mm256_adds_epu8(index, top));
+  for (int part = 1; part < parts; ++part) {
+    const __m256i within = _mm256_sub_epi8(index, _mm256_set1_epi8(char(16 * part)));
+    found = _mm256_or_si256(found, _mm256_shuffle_epi8(table.Part[part], _mm256_adds_epu8(within, top)));
+  }
+  return found;
+}
+
+// The text in chunks. Each chunk's letters are deciphered 32 at a time into bytes, after the three letters
+// before the chunk; its windows' table indices are made 8 at a time from pairs of letters; then the costs
+// are summed by plain loads, the one part no vector instruction does quicker here.
 __attribute__((target("avx2"))) std::int64_t ScorePlainWide(const std::uint8_t* rows,
                                                             const std::uint8_t* columns, std::size_t length,
                                                             const ScoringTables& tables,
                                                             std::int32_t* plain) {
-  const std::uint8_t* table = PaddedTable();
-  const __m256i five = _mm256_set1_epi32(5);
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    const __m256i r = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + i)));
-    const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + i)));
-    const __m256i row = _mm256_i32gather_epi32(tables.Coordinate, r, 4);
-    const __m256i column = _mm256_i32gather_epi32(tables.Coordinate, c, 4);
-    const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(row, five), column);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(plain + i),
-                        _mm256_i32gather_epi32(tables.PlainOfCell, cell, 4));
-  }
-  for (; i < length; ++i)
-    plain[i] = tables.PlainOfCell[5 * tables.Coordinate[rows[i]] + tables.Coordinate[columns[i]]];
-  if (length < 4) return 0;
-
-  const __m256i k25 = _mm256_set1_epi32(25), k625 = _mm256_set1_epi32(625), k15625 = _mm256_set1_epi32(15625);
-  const __m256i low = _mm256_set1_epi32(0xFF);
-  __m256i sum = _mm256_setzero_si256();
-  std::size_t w = 3;
-  for (; w + 8 <= length; w += 8) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + w - 3));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + w - 2));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + w - 1));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + w));
-    const __m256i index =
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(a, k15625), _mm256_mullo_epi32(b, k625)),
-                         _mm256_add_epi32(_mm256_mullo_epi32(c, k25), d));
-    const __m256i cost =
-        _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 1), low);
-    sum = _mm256_add_epi32(sum, cost);
-  }
-  alignas(32) std::int32_t lanes[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sum);
+  const ByteTable coordinates = Broadcast(tables.Coordinate, 4);
+  const ByteTable letters = Broadcast(tables.PlainOfCell, 2);
+  constexpr std::size_t Chunk = 256;
+  // Left unset: the lanes past a chunk's end are computed from whatever is there and never summed.
+  alignas(32) std::uint8_t text[3 + Chunk + 32];  // text[3 + k]: the chunk's letter k
+  alignas(32) std::uint16_t pairs[Chunk + 32];   // pairs[k] = text[k] * 25 + text[k + 1]
+  alignas(32) std::uint32_t index[Chunk + 8];    // index[k]: the window that ends at text[k + 3]
   std::int64_t total = 0;
-  for (std::int32_t lane : lanes) total += lane;
-  return total + ScoreWindowsPortable(plain, w, length);
-}
-
-// Gathers are quick on some processors and slow on others (measured on an AMD EPYC: the wide path 10-15 %
-// slower than the portable one): the wide path is taken where the processor has it and a trial run on a
-// made-up text finds it quicker. Both give the same numbers, so the choice changes only the time.
-bool WideIsQuicker() {
-  constexpr std::size_t Length = 256;
-  std::array<std::uint8_t, Length> rows{}, columns{};
-  std::array<std::int32_t, Length> plain{};
-  ScoringTables tables{};
-  std::uint32_t draw = 12345;
-  for (std::size_t i = 0; i < Length; ++i) {
-    draw = draw * 1103515245u + 12345u;
-    rows[i] = std::uint8_t((draw >> 16) % 52);
-    columns[i] = std::uint8_t((draw >> 8) % 52);
-  }
-  for (int slot = 0; slot < 52; ++slot) tables.Coordinate[slot] = slot % 5;
-  for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = (cell * 7) % 25;
-  const auto time = [&](auto score) {
-    std::int64_t sink = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < 2000; ++round) {
-      tables.Coordinate[round % 52] = round % 5;
-      sink += score(rows.data(), columns.data(), Length, tables, plain.data());
+  for (std::size_t from = 0; from < length; from += Chunk) {
+    const std::size_t n = std::min(Chunk, length - from);
+    for (std::size_t k = 0; k < n; k += 32) {
+      __m256i r, c;
+      if (k + 32 <= n) {
+        r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + from + k));
+        c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + from + k));
+      } else {
+        alignas(32) std::uint8_t lastRows[32] = {}, lastColumns[32] = {};
+        for (std::size_t j = 0; j < n - k; ++j) {
+          lastRows[j] = rows[from + k + j];
+          lastColumns[j] = columns[from + k + j];
+        }
+        r = _mm256_load_si256(reinterpret_cast<const __m256i*>(lastRows));
+        c = _mm256_load_si256(reinterpret_cast<const __m256i*>(lastColumns));
+      }
+      const __m256i row = LookUp(coordinates, 4, r), column = LookUp(coordinates, 4, c);
+      // 5 * row + column, bytewise: shifting 16-bit lanes by two carries nothing across bytes under 64.
+      const __m256i cell = _mm256_add_epi8(_mm256_add_epi8(_mm256_slli_epi16(row, 2), row), column);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 3 + k), LookUp(letters, 2, cell));
     }
-    const auto took = std::chrono::steady_clock::now() - start;
-    return std::make_pair(took, sink);
-  };
-  auto bestWide = std::chrono::steady_clock::duration::max(), bestPortable = bestWide;
-  for (int trial = 0; trial < 3; ++trial) {
-    bestWide = std::min(bestWide, time(ScorePlainWide).first);
-    bestPortable = std::min(bestPortable, time(ScorePlainPortable).first);
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(plain + from + k),
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 3 + k))));
+    for (; k < n; ++k) plain[from + k] = text[3 + k];
+
+    const __m256i k25 = _mm256_set1_epi16(25);
+    for (std::size_t p = 0; p < n + 2; p += 16) {
+      const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)));
+      const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + p), _mm256_add_epi16(_mm256_mullo_epi16(a, k25), b));
+    }
+    const __m256i k625 = _mm256_set1_epi32(625);
+    for (std::size_t w = 0; w < n; w += 8) {
+      const __m256i front = _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + w)));
+      const __m256i back =
+          _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + w + 2)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(index + w),
+                         _mm256_add_epi32(_mm256_mullo_epi32(front, k625), back));
+    }
+    // The text's first three letters end no window. Four sums, so that the loads overlap.
+    std::size_t w = from == 0 ? 3 : 0;
+    std::uint32_t sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+    for (; w + 4 <= n; w += 4) {
+      sum0 += TetragramCost[index[w]];
+      sum1 += TetragramCost[index[w + 1]];
+      sum2 += TetragramCost[index[w + 2]];
+      sum3 += TetragramCost[index[w + 3]];
+    }
+    for (; w < n; ++w) sum0 += TetragramCost[index[w]];
+    total += std::int64_t(sum0) + sum1 + sum2 + sum3;
+    // The chunk's last three letters come before the next chunk's first.
+    text[0] = text[n];
+    text[1] = text[n + 1];
+    text[2] = text[n + 2];
   }
-  return bestWide < bestPortable;
+  return total;
 }
 
 bool HasAvx2() {
-  static const bool wide = __builtin_cpu_supports("avx2") && WideIsQuicker();
+  static const bool wide = __builtin_cpu_supports("avx2");
   return wide;
 }
 
@@ -129,9 +130,31 @@ bool HasAvx2() {
 
 std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
                                 const ScoringTables& tables, std::int32_t* plain) {
-  for (std::size_t i = 0; i < length; ++i)
-    plain[i] = tables.PlainOfCell[5 * tables.Coordinate[rows[i]] + tables.Coordinate[columns[i]]];
-  return length < 4 ? 0 : ScoreWindowsPortable(plain, 3, length);
+  const auto letter = [&](std::size_t i) {
+    return std::uint32_t(tables.PlainOfCell[5u * tables.Coordinate[rows[i]] + tables.Coordinate[columns[i]]]);
+  };
+  if (length < 4) {
+    for (std::size_t i = 0; i < length; ++i) plain[i] = std::int32_t(letter(i));
+    return 0;
+  }
+  // Deciphering and scoring in one loop, the last letters kept in registers: a window's index is the pair
+  // two letters back times 625 plus the pair that ends here.
+  std::uint32_t last = letter(2);
+  std::uint32_t pairBack2 = letter(0) * 25u + letter(1), pairBack1 = letter(1) * 25u + last;
+  plain[0] = std::int32_t(letter(0));
+  plain[1] = std::int32_t(letter(1));
+  plain[2] = std::int32_t(last);
+  std::int64_t total = 0;
+  for (std::size_t i = 3; i < length; ++i) {
+    const std::uint32_t now = letter(i);
+    plain[i] = std::int32_t(now);
+    const std::uint32_t pair = last * 25u + now;
+    total += TetragramCost[pairBack2 * 625u + pair];
+    pairBack2 = pairBack1;
+    pairBack1 = pair;
+    last = now;
+  }
+  return total;
 }
 
 std::int64_t ScorePlain(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,

@@ -10,8 +10,9 @@ namespace bifid {
 
 // Kept between proposals by the search and changed only where a move changes them.
 struct ScoringTables {
-  std::int32_t Coordinate[52];   // per slot (2 * ciphertext letter + 0 row, + 1 column): the value 0..4
-  std::int32_t PlainOfCell[25];  // per cell: the tetragram table index of the letter there
+  // Bytes, with room past the last entry: the wide path loads each table whole, in 16-byte parts.
+  alignas(16) std::uint8_t Coordinate[64];   // per slot (2 * ciphertext letter + 0 row, + 1 column): 0..4
+  alignas(16) std::uint8_t PlainOfCell[32];  // per cell: the tetragram table index of the letter there
 };
 
 // Deciphers length letters (plain[i] = PlainOfCell[5 * Coordinate[rows[i]] + Coordinate[columns[i]]]) and
@@ -23,8 +24,8 @@ std::int64_t ScorePlain(const std::uint8_t* rows, const std::uint8_t* columns, s
 std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
                                 const ScoringTables& tables, std::int32_t* plain);
 
-// Whether ScorePlain takes the wide path on this machine: where the processor has AVX2 and a trial run of
-// both paths, made once, finds the wide one quicker. For benchmarks and tests to say.
+// Whether ScorePlain takes the wide path on this machine: where the processor has AVX2. For benchmarks and
+// tests to say.
 bool WideScoring();
 
 }  // namespace bifid

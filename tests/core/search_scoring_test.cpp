@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -13,7 +15,8 @@
 namespace bifid {
 namespace {
 
-// Lengths around the vector width and the four-letter window, and a long text.
+// Lengths around the four-letter window, the vector widths (8 and 32) and the wide path's chunks of 256
+// letters (a window that spans two chunks), and a long text.
 class ScoringLengths : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
@@ -25,9 +28,12 @@ TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
     columns[i] = std::uint8_t(random() % 52);
   }
   for (int trial = 0; trial < 20; ++trial) {
+    // The room past each table's last entry holds junk: no path may read it as an entry.
     ScoringTables tables{};
-    for (std::int32_t& value : tables.Coordinate) value = std::int32_t(random() % 5);
-    for (std::int32_t& letter : tables.PlainOfCell) letter = std::int32_t(random() % 25);
+    std::fill(std::begin(tables.Coordinate), std::end(tables.Coordinate), std::uint8_t(0xEE));
+    std::fill(std::begin(tables.PlainOfCell), std::end(tables.PlainOfCell), std::uint8_t(0xEE));
+    for (int slot = 0; slot < 52; ++slot) tables.Coordinate[slot] = std::uint8_t(random() % 5);
+    for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = std::uint8_t(random() % 25);
     std::vector<std::int32_t> plain(length, -1), portable(length, -1);
     const std::int64_t sum = ScorePlain(rows.data(), columns.data(), length, tables, plain.data());
     EXPECT_EQ(sum, ScorePlainPortable(rows.data(), columns.data(), length, tables, portable.data()))
@@ -46,7 +52,8 @@ TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchScoring, ScoringLengths,
-                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 80, 150, 800));
+                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 31, 32, 33, 80, 150, 255, 256,
+                                         257, 258, 259, 260, 513, 800));
 
 TEST(SearchScoring, TheHighestIndexIsRead) {
   // Every letter the table's last one: the window at the table's very end, read by the wide path too.
@@ -54,7 +61,7 @@ TEST(SearchScoring, TheHighestIndexIsRead) {
   ScoringTables tables{};
   tables.Coordinate[0] = 4;
   tables.Coordinate[1] = 4;
-  for (std::int32_t& letter : tables.PlainOfCell) letter = 0;
+  std::fill(std::begin(tables.PlainOfCell), std::end(tables.PlainOfCell), std::uint8_t(0));
   tables.PlainOfCell[24] = 24;
   std::vector<std::int32_t> plain(40);
   EXPECT_EQ(ScorePlain(rows.data(), columns.data(), 40, tables, plain.data()),
