@@ -55,8 +55,8 @@ __attribute__((target("avx2"))) std::int64_t ScorePlainWide(const std::uint8_t* 
   constexpr std::size_t Chunk = 256;
   // Left unset: the lanes past a chunk's end are computed from whatever is there and never summed.
   alignas(32) std::uint8_t text[3 + Chunk + 32];  // text[3 + k]: the chunk's letter k
-  alignas(32) std::uint16_t pairs[Chunk + 32];   // pairs[k] = text[k] * 25 + text[k + 1]
-  alignas(32) std::uint32_t index[Chunk + 8];    // index[k]: the window that ends at text[k + 3]
+  alignas(32) std::uint16_t pairs[Chunk + 32];    // pairs[k] = text[k] * 25 + text[k + 1]
+  alignas(32) std::uint32_t index[Chunk + 8];     // index[k]: the window that ends at text[k + 3]
   std::int64_t total = 0;
   for (std::size_t from = 0; from < length; from += Chunk) {
     const std::size_t n = std::min(Chunk, length - from);
@@ -79,22 +79,26 @@ __attribute__((target("avx2"))) std::int64_t ScorePlainWide(const std::uint8_t* 
       const __m256i cell = _mm256_add_epi8(_mm256_add_epi8(_mm256_slli_epi16(row, 2), row), column);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(text + 3 + k), LookUp(letters, 2, cell));
     }
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8)
-      _mm256_storeu_si256(
-          reinterpret_cast<__m256i*>(plain + from + k),
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 3 + k))));
-    for (; k < n; ++k) plain[from + k] = text[3 + k];
+    if (plain != nullptr) {
+      std::size_t k = 0;
+      for (; k + 8 <= n; k += 8)
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(plain + from + k),
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 3 + k))));
+      for (; k < n; ++k) plain[from + k] = text[3 + k];
+    }
 
     const __m256i k25 = _mm256_set1_epi16(25);
     for (std::size_t p = 0; p < n + 2; p += 16) {
       const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p)));
       const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p + 1)));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + p), _mm256_add_epi16(_mm256_mullo_epi16(a, k25), b));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + p),
+                         _mm256_add_epi16(_mm256_mullo_epi16(a, k25), b));
     }
     const __m256i k625 = _mm256_set1_epi32(625);
     for (std::size_t w = 0; w < n; w += 8) {
-      const __m256i front = _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + w)));
+      const __m256i front =
+          _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs + w)));
       const __m256i back =
           _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + w + 2)));
       _mm256_store_si256(reinterpret_cast<__m256i*>(index + w),
@@ -128,26 +132,28 @@ bool HasAvx2() {
 
 }  // namespace
 
-std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
-                                const ScoringTables& tables, std::int32_t* plain) {
+namespace {
+
+// Deciphering and scoring in one loop, the last letters kept in registers: a window's index is the pair two
+// letters back times 625 plus the pair that ends here. The letters are written to plain only when wanted.
+template <bool WritePlain>
+std::int64_t ScorePortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
+                           const ScoringTables& tables, std::int32_t* plain) {
   const auto letter = [&](std::size_t i) {
-    return std::uint32_t(tables.PlainOfCell[5u * tables.Coordinate[rows[i]] + tables.Coordinate[columns[i]]]);
+    const std::uint32_t now =
+        tables.PlainOfCell[5u * tables.Coordinate[rows[i]] + tables.Coordinate[columns[i]]];
+    if constexpr (WritePlain) plain[i] = std::int32_t(now);
+    return now;
   };
   if (length < 4) {
-    for (std::size_t i = 0; i < length; ++i) plain[i] = std::int32_t(letter(i));
+    for (std::size_t i = 0; i < length; ++i) letter(i);
     return 0;
   }
-  // Deciphering and scoring in one loop, the last letters kept in registers: a window's index is the pair
-  // two letters back times 625 plus the pair that ends here.
-  std::uint32_t last = letter(2);
-  std::uint32_t pairBack2 = letter(0) * 25u + letter(1), pairBack1 = letter(1) * 25u + last;
-  plain[0] = std::int32_t(letter(0));
-  plain[1] = std::int32_t(letter(1));
-  plain[2] = std::int32_t(last);
+  const std::uint32_t first = letter(0), second = letter(1), third = letter(2);
+  std::uint32_t pairBack2 = first * 25u + second, pairBack1 = second * 25u + third, last = third;
   std::int64_t total = 0;
   for (std::size_t i = 3; i < length; ++i) {
     const std::uint32_t now = letter(i);
-    plain[i] = std::int32_t(now);
     const std::uint32_t pair = last * 25u + now;
     total += TetragramCost[pairBack2 * 625u + pair];
     pairBack2 = pairBack1;
@@ -155,6 +161,14 @@ std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* co
     last = now;
   }
   return total;
+}
+
+}  // namespace
+
+std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
+                                const ScoringTables& tables, std::int32_t* plain) {
+  return plain != nullptr ? ScorePortable<true>(rows, columns, length, tables, plain)
+                          : ScorePortable<false>(rows, columns, length, tables, plain);
 }
 
 std::int64_t ScorePlain(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,

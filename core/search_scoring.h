@@ -17,8 +17,9 @@ struct ScoringTables {
 
 // Deciphers length letters (plain[i] = PlainOfCell[5 * Coordinate[rows[i]] + Coordinate[columns[i]]]) and
 // returns the sum of TetragramCost over every window of four; 0 for fewer than four letters. rows and
-// columns hold slots below 52; plain has room for length entries. The portable and the wide path give the
-// same plain and the same sum.
+// columns hold slots below 52; plain has room for length entries, or is null when only the sum is wanted
+// (writing the letters out costs a long text's pass some 7 %). The portable and the wide path give the same
+// plain and the same sum.
 std::int64_t ScorePlain(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,
                         const ScoringTables& tables, std::int32_t* plain);
 std::int64_t ScorePlainPortable(const std::uint8_t* rows, const std::uint8_t* columns, std::size_t length,

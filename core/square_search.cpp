@@ -135,8 +135,8 @@ Sources SourcesOf(const std::vector<std::uint8_t>& cipher, std::int64_t period) 
 //   1.1-0.5     71              66           84, median 211,000
 //   0.9-0.5     75              57
 //   1.2-0.4     66              67
-//   1.1-0.7 / 1.0-0.7 / 0.8-0.6 / 1.2-0.6: 75 / 74 / 69 / 69 at 100 letters; 0.9-0.5 with cycles of 150,000 or
-//   600,000: 71 and 71.
+//   1.1-0.7 / 1.0-0.7 / 0.8-0.6 / 1.2-0.6: 75 / 74 / 69 / 69 at 100 letters; 0.9-0.5 with cycles of 150,000
+//   or 600,000: 71 and 71.
 // The last descent below sets right what a warm end leaves.
 // Under 100 letters a hotter start pays (84 texts of train.txt, seed 13, 20 million proposals):
 //   start-end   80 letters  60 letters
@@ -530,10 +530,14 @@ class Annealer {
     }
   }
 
+  // Where the scoring pass writes the plaintext: only the cribs read it, and writing it costs a long text
+  // some 7 % of a proposal.
+  std::int32_t* PlainOut() { return cribs_.empty() ? nullptr : plain_.data(); }
+
   // The cost of cells_ from the kept tables.
   std::int64_t KeptCost() {
     std::int64_t total =
-        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables_, plain_.data());
+        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables_, PlainOut());
     for (const CribLetter& crib : cribs_)
       total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
     return total;
@@ -546,7 +550,7 @@ class Annealer {
     for (int slot = 0; slot < 2 * Letters; ++slot) tables.Coordinate[slot] = coordinate[std::size_t(slot)];
     for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = plainIndex_[cells[std::size_t(cell)]];
     std::int64_t total =
-        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables, plain_.data());
+        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables, PlainOut());
     for (const CribLetter& crib : cribs_)
       total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
     return total;
@@ -558,7 +562,7 @@ class Annealer {
   std::vector<CribLetter> cribs_;
   Random random_;
   std::vector<std::uint8_t> rowSlot_, columnSlot_;
-  std::vector<std::int32_t> plain_;  // the plaintext of the last square scored, as table indices
+  std::vector<std::int32_t> plain_;  // the plaintext of the last square scored, as table indices (with cribs)
   ScoringTables tables_{};           // of cells_, kept through every move
   int absent_ = -1;                  // the letter of the alphabet cells_ lacks
   std::int64_t windows_ = 0;

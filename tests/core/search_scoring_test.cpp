@@ -39,6 +39,9 @@ TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
     EXPECT_EQ(sum, ScorePlainPortable(rows.data(), columns.data(), length, tables, portable.data()))
         << "wide path: " << WideScoring();
     EXPECT_EQ(plain, portable);
+    // Without the letters wanted, the same sum on either path.
+    EXPECT_EQ(ScorePlain(rows.data(), columns.data(), length, tables, nullptr), sum);
+    EXPECT_EQ(ScorePlainPortable(rows.data(), columns.data(), length, tables, nullptr), sum);
     // And the portable numbers are the plain definition's.
     std::int64_t expected = 0;
     for (std::size_t i = 3; i < length; ++i)
@@ -52,8 +55,8 @@ TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchScoring, ScoringLengths,
-                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 31, 32, 33, 80, 150, 255, 256,
-                                         257, 258, 259, 260, 513, 800));
+                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 31, 32, 33, 80, 150, 255, 256, 257,
+                                         258, 259, 260, 513, 800));
 
 TEST(SearchScoring, TheHighestIndexIsRead) {
   // Every letter the table's last one: the window at the table's very end, read by the wide path too.
