@@ -150,8 +150,10 @@ class Speeds {
 // Today's search against the earlier one, in turns on the same texts so that the machine's other work falls
 // on both alike: the median of rounds.
 void SpeedSideBySide(const std::string& text, int rounds, std::uint64_t seed) {
-  std::printf("Proposals per second on one core, median of %d rounds (a text of each length a round):\n",
-              rounds);
+  std::printf(
+      "Proposals per second on one core, median of %d rounds (a text of each length a round), the %s "
+      "scoring pass:\n",
+      rounds, bifid::WideScoring() ? "wide (AVX2)" : "portable");
   for (int letters : {80, 150, 300, 800}) {
     std::vector<double> now, earlier;
     std::mt19937 random(unsigned(seed * 17 + std::uint64_t(letters)));
@@ -441,9 +443,9 @@ void SettleTable(const std::string& text, Speeds& speeds, int trials, std::uint6
         std::printf("  unsettled: period %d ranked %d, its best %.3f (%.0f %% right), true plaintext %.3f\n",
                     sample.Period, int(rank - ranked.begin()) + 1,
                     entry == searched.end() ? NAN : entry->Best.Score,
-                    entry == searched.end() ? NAN
-                                            : 100 * RightShare(sample.Cipher, sample.Period, entry->Best.Square,
-                                                               sample.Plain),
+                    entry == searched.end()
+                        ? NAN
+                        : 100 * RightShare(sample.Cipher, sample.Period, entry->Best.Square, sample.Plain),
                     bifid::TetragramScore(sample.Plain));
       }
     }
