@@ -130,10 +130,6 @@ bool HasAvx2() {
 
 #endif
 
-}  // namespace
-
-namespace {
-
 // Deciphering and scoring in one loop, the last letters kept in registers: a window's index is the pair two
 // letters back times 625 plus the pair that ends here. The letters are written to plain only when wanted.
 template <bool WritePlain>
