@@ -519,9 +519,7 @@ class Annealer {
 
   // The kept tables made afresh from cells_.
   void Sync() {
-    const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells_);
-    for (int slot = 0; slot < 2 * Letters; ++slot) tables_.Coordinate[slot] = coordinate[std::size_t(slot)];
-    for (int cell = 0; cell < 25; ++cell) tables_.PlainOfCell[cell] = plainIndex_[cells_[std::size_t(cell)]];
+    tables_ = TablesOf(cells_);
     std::array<bool, Letters> held{};
     for (std::uint8_t letter : cells_) held[letter] = true;
     absent_ = -1;
@@ -534,27 +532,29 @@ class Annealer {
   // some 7 % of a proposal.
   std::int32_t* PlainOut() { return cribs_.empty() ? nullptr : plain_.data(); }
 
-  // The cost of cells_ from the kept tables.
-  std::int64_t KeptCost() {
-    std::int64_t total =
-        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables_, PlainOut());
+  // The scoring pass's tables for a square.
+  ScoringTables TablesOf(const std::array<std::uint8_t, 25>& cells) const {
+    ScoringTables tables{};
+    const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells);
+    for (int slot = 0; slot < 2 * Letters; ++slot) tables.Coordinate[slot] = coordinate[std::size_t(slot)];
+    for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = plainIndex_[cells[std::size_t(cell)]];
+    return tables;
+  }
+
+  // The cost of the plaintext that tables give: its tetragrams, and every crib letter it misses; lower is
+  // more English.
+  std::int64_t CostWith(const ScoringTables& tables) {
+    std::int64_t total = ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables, PlainOut());
     for (const CribLetter& crib : cribs_)
       total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
     return total;
   }
 
-  // The tetragram cost of the plaintext the square gives: lower is more English.
-  std::int64_t Cost(const std::array<std::uint8_t, 25>& cells) {
-    ScoringTables tables{};
-    const std::array<std::uint8_t, 2 * Letters> coordinate = Coordinates(cells);
-    for (int slot = 0; slot < 2 * Letters; ++slot) tables.Coordinate[slot] = coordinate[std::size_t(slot)];
-    for (int cell = 0; cell < 25; ++cell) tables.PlainOfCell[cell] = plainIndex_[cells[std::size_t(cell)]];
-    std::int64_t total =
-        ScorePlain(rowSlot_.data(), columnSlot_.data(), rowSlot_.size(), tables, PlainOut());
-    for (const CribLetter& crib : cribs_)
-      total += plain_[crib.Position] != std::int32_t(crib.Want) ? CribPenalty : 0;
-    return total;
-  }
+  // The cost of cells_ from the kept tables.
+  std::int64_t KeptCost() { return CostWith(tables_); }
+
+  // The cost of any square.
+  std::int64_t Cost(const std::array<std::uint8_t, 25>& cells) { return CostWith(TablesOf(cells)); }
 
   const std::vector<std::uint8_t>& cipher_;
   const std::array<std::uint8_t, Letters>& plainIndex_;
