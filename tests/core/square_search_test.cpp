@@ -479,6 +479,21 @@ TEST(SquareSearch, KeepsAPlantedCrib) {
   EXPECT_TRUE(result.Decisive) << result.Score;
 }
 
+TEST(SquareSearch, ACribLeadsAShortTextToItsSquare) {
+  // 60 letters: within half a million proposals the search alone reads about one letter in twenty of this
+  // text right, whatever the seed. A true crib of ten letters, each broken crib letter costed square by
+  // square as the search goes, leads it to the whole square (24 seeds of 24).
+  const std::string plain = Plain(60);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 5);
+  SearchRequest request = RequestFor(cipher, 5, 500'000);
+  request.Cribs = {{plain.substr(15, 10), 15}};
+  const SearchResult result = SearchSquare(request, Never);
+  EXPECT_TRUE(result.CribsHeld);
+  const std::string found = Deciphered(cipher, 5, result.Square);
+  EXPECT_EQ(found.substr(15, 10), plain.substr(15, 10));
+  EXPECT_GE(RightShare(found, plain), 0.9) << found;
+}
+
 TEST(SquareSearch, CribLettersAreReadAsTheBoardReadsThem) {
   // Lower case, J for I and spaces are the board's way of writing a crib; the search reads them alike.
   const std::string plain = Plain(150);
