@@ -61,6 +61,10 @@ __attribute__((target("avx2"))) std::int64_t ScorePlainWide(const std::uint8_t* 
   for (std::size_t from = 0; from < length; from += Chunk) {
     const std::size_t n = std::min(Chunk, length - from);
     for (std::size_t k = 0; k < n; k += 32) {
+      // A chunk of 32 letters or more ends on its last 32, some of them deciphered a second time, rather
+      // than on a short part copied in letter by letter (at 60 letters the copying cost some 6 % of a
+      // proposal).
+      if (k + 32 > n && n >= 32) k = n - 32;
       __m256i r, c;
       if (k + 32 <= n) {
         r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + from + k));

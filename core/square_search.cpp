@@ -246,6 +246,7 @@ class Annealer {
       if (polishLeft == 0) break;
       const double temperature = end + (start - end) * double(CycleSteps - cycleStep) / double(CycleSteps);
       const Move move = Propose();
+      const ScoringTables kept = tables_;
       Apply(move);
       const std::int64_t cost = KeptCost();
       const std::int64_t delta = cost - cost_;
@@ -261,7 +262,8 @@ class Annealer {
           if (polishLeft < 0 && IsDecisive(bestCost_, decisiveCost)) polishLeft = PolishSteps;
         }
       } else {
-        Apply(move);  // every move is its own inverse
+        SwapCells(move);  // every move is its own inverse
+        tables_ = kept;   // quicker than placing the letters back one by one
       }
       ++steps;
       if (polishLeft > 0) --polishLeft;
@@ -480,40 +482,59 @@ class Annealer {
 
   // Applies a move to cells_ and to the kept tables.
   void Apply(const Move& move) {
+    SwapCells(move);
     switch (move.Kind) {
       case 0:
-        std::swap(cells_[std::size_t(move.A)], cells_[std::size_t(move.B)]);
         Place(move.A);
         Place(move.B);
         break;
       case 1:
         for (int k = 0; k < 5; ++k) {
-          std::swap(cells_[std::size_t(move.A * 5 + k)], cells_[std::size_t(move.B * 5 + k)]);
           Place(move.A * 5 + k);
           Place(move.B * 5 + k);
         }
         break;
       default:
         for (int k = 0; k < 5; ++k) {
-          std::swap(cells_[std::size_t(k * 5 + move.A)], cells_[std::size_t(k * 5 + move.B)]);
           Place(k * 5 + move.A);
           Place(k * 5 + move.B);
         }
         break;
     }
     // The letter the square lacks reads as its stand-in, wherever that went.
-    if (absent_ >= 0 && stand_[std::size_t(absent_)] >= 0) {
-      const int standIn = stand_[std::size_t(absent_)];
-      tables_.Coordinate[2 * absent_] = tables_.Coordinate[2 * standIn];
-      tables_.Coordinate[2 * absent_ + 1] = tables_.Coordinate[2 * standIn + 1];
+    if (standIn_ >= 0) {
+      tables_.Coordinate[2 * absent_] = tables_.Coordinate[2 * standIn_];
+      tables_.Coordinate[2 * absent_ + 1] = tables_.Coordinate[2 * standIn_ + 1];
+    }
+  }
+
+  // Applies a move to cells_ alone.
+  void SwapCells(const Move& move) {
+    switch (move.Kind) {
+      case 0:
+        std::swap(cells_[std::size_t(move.A)], cells_[std::size_t(move.B)]);
+        break;
+      case 1:
+        for (int k = 0; k < 5; ++k)
+          std::swap(cells_[std::size_t(move.A * 5 + k)], cells_[std::size_t(move.B * 5 + k)]);
+        break;
+      default:
+        for (int k = 0; k < 5; ++k)
+          std::swap(cells_[std::size_t(k * 5 + move.A)], cells_[std::size_t(k * 5 + move.B)]);
+        break;
     }
   }
 
   // The kept tables for the letter now in cell.
   void Place(int cell) {
+    // A cell's row and column, looked up: dividing by five cost more than the rest of this.
+    static constexpr std::uint8_t RowOf[25] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2,
+                                               2, 2, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4};
+    static constexpr std::uint8_t ColumnOf[25] = {0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2,
+                                                  3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4};
     const int letter = cells_[std::size_t(cell)];
-    tables_.Coordinate[2 * letter] = cell / 5;
-    tables_.Coordinate[2 * letter + 1] = cell % 5;
+    tables_.Coordinate[2 * letter] = RowOf[cell];
+    tables_.Coordinate[2 * letter + 1] = ColumnOf[cell];
     tables_.PlainOfCell[cell] = plainIndex_[std::size_t(letter)];
   }
 
@@ -526,6 +547,7 @@ class Annealer {
     for (int letter = 0; letter < Letters; ++letter) {
       if (!held[std::size_t(letter)]) absent_ = letter;
     }
+    standIn_ = absent_ >= 0 ? stand_[std::size_t(absent_)] : -1;
   }
 
   // Where the scoring pass writes the plaintext: only the cribs read it, and writing it costs a long text
@@ -565,6 +587,7 @@ class Annealer {
   std::vector<std::int32_t> plain_;  // the plaintext of the last square scored, as table indices (with cribs)
   ScoringTables tables_{};           // of cells_, kept through every move
   int absent_ = -1;                  // the letter of the alphabet cells_ lacks
+  int standIn_ = -1;                 // the letter it reads as, or -1
   std::int64_t windows_ = 0;
   std::vector<int> free_, loose_, freeRows_, freeColumns_;
   std::array<std::uint8_t, 25> start_{}, cells_{}, best_{};

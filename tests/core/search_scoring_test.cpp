@@ -16,7 +16,8 @@ namespace bifid {
 namespace {
 
 // Lengths around the four-letter window, the vector widths (8 and 32) and the wide path's chunks of 256
-// letters (a window that spans two chunks), and a long text.
+// letters (a window that spans two chunks), chunks that end on a part of under 32 letters (60, 300), and a
+// long text.
 class ScoringLengths : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
@@ -55,8 +56,8 @@ TEST_P(ScoringLengths, EveryPathGivesThePortableNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchScoring, ScoringLengths,
-                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 31, 32, 33, 80, 150, 255, 256, 257,
-                                         258, 259, 260, 513, 800));
+                         testing::Values(0, 1, 3, 4, 7, 8, 11, 12, 13, 31, 32, 33, 60, 80, 150, 255, 256, 257,
+                                         258, 259, 260, 300, 513, 800));
 
 TEST(SearchScoring, TheHighestIndexIsRead) {
   // Every letter the table's last one: the window at the table's very end, read by the wide path too.
