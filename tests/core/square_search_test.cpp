@@ -463,36 +463,41 @@ TEST(SettleSchedule, StrongestFirstAndWithinTheTime) {
   EXPECT_NEAR(shortTotal, 2, 1e-9);
 }
 
-TEST(SquareSearch, KeepsAPlantedCrib) {
-  // 120 letters: the search alone seldom solves these in a short run; a true crib of ten letters held at its
-  // place gives it the square.
-  const std::string plain = Plain(120);
-  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 6);
-  SearchRequest request = RequestFor(cipher, 6, 3'000'000);
-  request.Cribs = {{plain.substr(40, 10), 40}};
+// A true crib of ten letters held at its place. At 120 letters the search alone seldom solves the text in a
+// short run; the crib gives it the square, decisive. At 60 letters the search alone reads about one letter
+// in twenty of this text right within half a million proposals, whatever the seed; the crib, each broken
+// crib letter costed square by square as the search goes, leads it to the whole square (24 seeds of 24),
+// though nothing under 100 letters is decisive.
+struct CribCase {
+  const char* name;
+  int letters, period, offset;
+  std::int64_t budget;
+  bool decisive;
+};
+
+const CribCase CribCases[] = {
+    {"Letters120", 120, 6, 40, 3'000'000, true},
+    {"Letters60", 60, 5, 15, 500'000, false},
+};
+
+class PlantedCribs : public testing::TestWithParam<CribCase> {};
+
+TEST_P(PlantedCribs, LeadToTheSquareAndAreHeld) {
+  const CribCase& c = GetParam();
+  const std::string plain = Plain(c.letters);
+  const std::string cipher = fixtures::Encipher(plain, TestSquare(), c.period);
+  SearchRequest request = RequestFor(cipher, c.period, c.budget);
+  request.Cribs = {{plain.substr(std::size_t(c.offset), 10), c.offset}};
   const SearchResult result = SearchSquare(request, Never);
   ExpectWholeSquare(result);
   EXPECT_TRUE(result.CribsHeld);
-  const std::string found = Deciphered(cipher, 6, result.Square);
-  EXPECT_EQ(found.substr(40, 10), plain.substr(40, 10));
+  const std::string found = Deciphered(cipher, c.period, result.Square);
+  EXPECT_EQ(found.substr(std::size_t(c.offset), 10), plain.substr(std::size_t(c.offset), 10));
   EXPECT_GE(RightShare(found, plain), 0.9) << found;
-  EXPECT_TRUE(result.Decisive) << result.Score;
+  EXPECT_EQ(result.Decisive, c.decisive) << result.Score;
 }
 
-TEST(SquareSearch, ACribLeadsAShortTextToItsSquare) {
-  // 60 letters: within half a million proposals the search alone reads about one letter in twenty of this
-  // text right, whatever the seed. A true crib of ten letters, each broken crib letter costed square by
-  // square as the search goes, leads it to the whole square (24 seeds of 24).
-  const std::string plain = Plain(60);
-  const std::string cipher = fixtures::Encipher(plain, TestSquare(), 5);
-  SearchRequest request = RequestFor(cipher, 5, 500'000);
-  request.Cribs = {{plain.substr(15, 10), 15}};
-  const SearchResult result = SearchSquare(request, Never);
-  EXPECT_TRUE(result.CribsHeld);
-  const std::string found = Deciphered(cipher, 5, result.Square);
-  EXPECT_EQ(found.substr(15, 10), plain.substr(15, 10));
-  EXPECT_GE(RightShare(found, plain), 0.9) << found;
-}
+INSTANTIATE_TEST_SUITE_P(SquareSearch, PlantedCribs, testing::ValuesIn(CribCases), fixtures::CaseName);
 
 TEST(SquareSearch, CribLettersAreReadAsTheBoardReadsThem) {
   // Lower case, J for I and spaces are the board's way of writing a crib; the search reads them alike.
