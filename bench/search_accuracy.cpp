@@ -2,9 +2,8 @@
 // the search's speed on one core, the share of texts solved within a time on two threads, with cells fixed,
 // the period settled by search, and the decisive test's false positives.
 // Usage: search_accuracy [PART] [TRIALS] [SEED]   (PART: all, speed, solve, solve150, solve200, solve300,
-//        short, short60 .. short150, fixed, cribs, cribs60, cribs80, decisive, decisive80 .. decisive150,
-//        period, period100, period150,
-//        false, calibrate; defaults: all, 40, 1)
+//        short, short60 .. short150, long60, fixed, cribs, cribs60, cribs80, decisive, decisive80 ..
+//        decisive150, period, period100, period150, false, calibrate; defaults: all, 40, 1)
 // Times are CPU times of one thread: the machine this runs on is shared, so wall-clock times would measure
 // the other work. A run "on two threads" is two independent searches of different seeds, as the bench's
 // search view runs them, and takes as long as the quicker of the two to turn decisive; its time is its
@@ -311,6 +310,14 @@ void SolveTable(const std::string& text, Speeds& speeds, int trials, std::uint64
       "  unsolved %d: best square scored at or above the true plaintext %d (the scoring's limit), below "
       "it %d (the search's)\n",
       trials - solved, scoringLimit, searchLimit);
+  // How the share grows with the time given: what a quicker search would reach within the full time.
+  std::printf("  solved within");
+  for (const double share : {0.125, 0.25, 0.5, 1.0}) {
+    const auto within =
+        std::count_if(times.begin(), times.end(), [&](double time) { return time <= share * seconds; });
+    std::printf(" %.2g s: %.0f %%%s", share * seconds, 100.0 * double(within) / trials,
+                share < 1 ? ";" : "\n");
+  }
   std::fflush(stdout);
 }
 
@@ -497,6 +504,8 @@ int main(int argc, char** argv) {
     if (all || part == "short" || part == "short" + std::to_string(letters))
       SolveTable(text, speed, trials, seed, letters, 10, 0, 0, 1);
   }
+  // The 60-letter texts of short60 given four times the time: how much quicker the search would have to be.
+  if (part == "long60") SolveTable(text, speed, trials, seed, 60, 40, 0, 0, 1);
   if (all || part == "fixed") SolveTable(text, speed, trials, seed, 80, 2, 8);
   if (all || part == "cribs" || part == "cribs80") SolveTable(text, speed, trials, seed, 80, 2, 0, 10, 1);
   if (all || part == "cribs" || part == "cribs60") SolveTable(text, speed, trials, seed, 60, 10, 0, 10, 1);
